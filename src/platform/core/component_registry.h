@@ -1,0 +1,235 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/assert.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+#include "platform/math/vec.h"
+
+namespace platform {
+
+/// Resolves object paths written in scene data while a field is read.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    /// The object at `path` ("Canvas/Dark"), or none.
+    virtual SceneObject* resolve(std::string_view path) const = 0;
+    /// The registered name of a component class, for messages.
+    virtual std::string typeName(std::type_index type) const = 0;
+};
+
+/// Reads one field from scene data into a component; returns an error message, empty on success.
+using FieldSetter =
+    std::function<std::string(Component&, const nlohmann::json&, const FieldContext&)>;
+/// An operation callable by name (delayed calls, UI bindings).
+using Operation = std::function<void(Component&)>;
+
+/// Readers of the field value types scene data can set. Each returns an error message, empty on
+/// success. Vectors and colours are arrays of numbers; enums are their enumerator names or
+/// numbers; references are {"ref": "path"} or null.
+namespace field_io {
+std::string read(const nlohmann::json& v, bool& out);
+std::string read(const nlohmann::json& v, std::int32_t& out);
+std::string read(const nlohmann::json& v, float& out);
+std::string read(const nlohmann::json& v, std::string& out);
+std::string read(const nlohmann::json& v, Vec2& out);
+std::string read(const nlohmann::json& v, Vec3& out);
+std::string read(const nlohmann::json& v, Color& out);
+std::string read(const nlohmann::json& v, std::vector<bool>& out);
+std::string read(const nlohmann::json& v, std::vector<std::int32_t>& out);
+std::string read(const nlohmann::json& v, std::vector<float>& out);
+std::string read(const nlohmann::json& v, std::vector<std::string>& out);
+std::string read(const nlohmann::json& v, std::vector<Vec3>& out);
+std::string readEnum(const nlohmann::json& v, const std::vector<std::string>& names,
+                     std::int32_t& out);
+std::string readObject(const nlohmann::json& v, const FieldContext& ctx, SceneObject*& out);
+std::string readObjectList(const nlohmann::json& v, const FieldContext& ctx,
+                           std::vector<SceneObject*>& out);
+/// The first component of `object` that `isWanted`, or an error naming `typeName`.
+std::string findComponent(SceneObject& object, bool (*isWanted)(const Component&),
+                          std::string_view typeName, Component*& out);
+}  // namespace field_io
+
+template <class M>
+struct FieldTraits {
+    static std::string read(const nlohmann::json& v, const FieldContext&, M& out) {
+        return field_io::read(v, out);
+    }
+};
+
+template <>
+struct FieldTraits<Ref<SceneObject>> {
+    static std::string read(const nlohmann::json& v, const FieldContext& ctx,
+                            Ref<SceneObject>& out) {
+        SceneObject* target = nullptr;
+        std::string error = field_io::readObject(v, ctx, target);
+        out = target;
+        return error;
+    }
+};
+
+template <class C>
+    requires std::is_base_of_v<Component, C>
+struct FieldTraits<Ref<C>> {
+    static std::string read(const nlohmann::json& v, const FieldContext& ctx, Ref<C>& out) {
+        SceneObject* target = nullptr;
+        if (std::string error = field_io::readObject(v, ctx, target); !error.empty()) {
+            return error;
+        }
+        out = nullptr;
+        if (!target) {
+            return {};
+        }
+        Component* found = nullptr;
+        std::string error =
+            field_io::findComponent(*target, &isWanted, ctx.typeName(typeid(C)), found);
+        out = static_cast<C*>(found);
+        return error;
+    }
+    static bool isWanted(const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }
+};
+
+template <class C>
+struct FieldTraits<std::vector<Ref<C>>> {
+    static std::string read(const nlohmann::json& v, const FieldContext& ctx,
+                            std::vector<Ref<C>>& out) {
+        std::vector<SceneObject*> targets;
+        if (std::string error = field_io::readObjectList(v, ctx, targets); !error.empty()) {
+            return error;
+        }
+        out.clear();
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            Ref<C> ref;
+            if (!targets[i]) {
+                out.push_back(nullptr);
+                continue;
+            }
+            if constexpr (std::is_same_v<C, SceneObject>) {
+                ref = targets[i];
+            } else {
+                Component* found = nullptr;
+                std::string error = field_io::findComponent(
+                    *targets[i], &FieldTraits<Ref<C>>::isWanted, ctx.typeName(typeid(C)), found);
+                if (!error.empty()) {
+                    return "entry " + std::to_string(i) + ": " + error;
+                }
+                ref = static_cast<C*>(found);
+            }
+            out.push_back(ref);
+        }
+        return {};
+    }
+};
+
+/// A component class known by name: how to make one, the public fields scene data may set
+/// and the operations callable by name.
+class ComponentType {
+public:
+    ComponentType(std::string name, std::type_index cppType,
+                  std::function<std::unique_ptr<Component>()> factory)
+        : name_(std::move(name)), cppType_(cppType), factory_(std::move(factory)) {}
+
+    const std::string& name() const { return name_; }
+    std::type_index cppType() const { return cppType_; }
+    std::unique_ptr<Component> create() const { return factory_(); }
+
+    /// Field names in declaration order.
+    std::vector<std::string> fieldNames() const;
+    const FieldSetter* field(std::string_view name) const;
+    const Operation* operation(std::string_view name) const;
+
+    void addField(std::string name, FieldSetter setter);
+    void addOperation(std::string name, Operation op);
+
+private:
+    std::string name_;
+    std::type_index cppType_;
+    std::function<std::unique_ptr<Component>()> factory_;
+    std::vector<std::pair<std::string, FieldSetter>> fields_;
+    std::map<std::string, Operation, std::less<>> operations_;
+};
+
+/// Declares a type's fields and operations, in the class's declaration order.
+template <class T>
+class ComponentTypeBuilder {
+public:
+    explicit ComponentTypeBuilder(ComponentType& type) : type_(&type) {}
+
+    template <class M>
+    ComponentTypeBuilder& field(std::string name, M T::*member) {
+        type_->addField(std::move(name),
+                        [member](Component& c, const nlohmann::json& v, const FieldContext& ctx) {
+                            return FieldTraits<M>::read(v, ctx, static_cast<T&>(c).*member);
+                        });
+        return *this;
+    }
+
+    /// An enum field read by its enumerator names, `names[i]` being the value i.
+    template <class E>
+        requires std::is_enum_v<E>
+    ComponentTypeBuilder& field(std::string name, E T::*member, std::vector<std::string> names) {
+        static_assert(sizeof(E) == sizeof(std::int32_t), "enum fields are 32-bit");
+        type_->addField(std::move(name), [member, names = std::move(names)](
+                                             Component& c, const nlohmann::json& v,
+                                             const FieldContext&) {
+            std::int32_t raw = 0;
+            std::string error = field_io::readEnum(v, names, raw);
+            if (error.empty()) {
+                static_cast<T&>(c).*member = static_cast<E>(raw);
+            }
+            return error;
+        });
+        return *this;
+    }
+
+    ComponentTypeBuilder& operation(std::string name, void (T::*fn)()) {
+        type_->addOperation(std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); });
+        return *this;
+    }
+
+private:
+    ComponentType* type_;
+};
+
+/// Every component type of a program, by name and by C++ type.
+class ComponentRegistry {
+public:
+    template <class T>
+        requires std::is_base_of_v<Component, T>
+    ComponentTypeBuilder<T> add(std::string name) {
+        return ComponentTypeBuilder<T>(
+            add(std::move(name), typeid(T), [] { return std::make_unique<T>(); }));
+    }
+
+    const ComponentType* find(std::string_view name) const;
+    const ComponentType* find(std::type_index type) const;
+
+private:
+    ComponentType& add(std::string name, std::type_index type,
+                       std::function<std::unique_ptr<Component>()> factory);
+
+    std::vector<std::unique_ptr<ComponentType>> types_;
+    std::map<std::string, ComponentType*, std::less<>> byName_;
+    std::map<std::type_index, ComponentType*> byType_;
+};
+
+const ComponentRegistry& registryOf(const World& world);
+
+template <class T>
+const ComponentType& componentTypeOf(const World& world) {
+    const ComponentType* type = registryOf(world).find(typeid(T));
+    PLATFORM_ASSERT(type, std::string("component type not registered: ") + typeid(T).name());
+    return *type;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace platform {
+
+class World;
+
+/// Trigger and collision detection, stepped by the world at a fixed rate. A backend delivers
+/// the contacts of a step through the components' hooks after the step, never during it.
+class PhysicsSystem {
+public:
+    virtual ~PhysicsSystem() = default;
+    virtual void step(World& world, float fixedDeltaTime) = 0;
+};
+
+/// Advances every running tween by the frame time.
+class TweenSystem {
+public:
+    virtual ~TweenSystem() = default;
+    virtual void advance(World& world, float deltaTime) = 0;
+};
+
+/// Draws the scene at the end of a frame.
+class FrameRenderer {
+public:
+    virtual ~FrameRenderer() = default;
+    virtual void draw(World& world) = 0;
+};
+
+}  // namespace platform

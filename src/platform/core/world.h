@@ -1,0 +1,138 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component_registry.h"
+#include "platform/core/delayed_calls.h"
+#include "platform/core/frame_time.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/scene_source.h"
+#include "platform/core/systems.h"
+#include "platform/input/input_source.h"
+#include "platform/input/input_state.h"
+
+namespace platform {
+
+class Log;
+class ProgressStore;
+class Random;
+
+/// What a world runs with. Everything outlives the world.
+struct WorldServices {
+    const ComponentRegistry& registry;
+    Log& log;
+    ProgressStore& store;
+    Random& random;
+};
+
+/// The running game: the scene tree, the frame loop and the services components reach.
+/// Single-threaded; time and input are handed in, never read from a clock or a device here.
+class World {
+public:
+    explicit World(WorldServices services);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const ComponentRegistry& registry() const { return services_.registry; }
+    Log& log() const { return services_.log; }
+    ProgressStore& store() const { return services_.store; }
+    Random& random() const { return services_.random; }
+    const InputState& input() const { return input_; }
+    const FrameTime& time() const { return time_; }
+
+    void setSceneSource(SceneSource* source) { scenes_ = source; }
+    void setPhysics(PhysicsSystem* physics) { physics_ = physics; }
+    void setTweens(TweenSystem* tweens) { tweens_ = tweens; }
+    void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+    void setInputSource(InputSource* source) { inputSource_ = source; }
+    /// Sees every input event as it is applied, with the frame time (for recording).
+    void setInputObserver(std::function<void(double, const InputEvent&)> observer) {
+        inputObserver_ = std::move(observer);
+    }
+
+    // Scenes ---------------------------------------------------------------------------------
+    /// Name of the scene last loaded; empty before the first.
+    const std::string& activeSceneName() const { return activeScene_; }
+    /// Changes scene at the end of this frame (the last request of a frame wins). An unknown
+    /// name, or a scene that fails to build, is logged and the game stays where it is.
+    void loadScene(std::string_view name);
+    /// Changes scene at once; for the start of a run and for tests, never inside a frame.
+    /// False (with the reason logged) when the scene cannot be built.
+    bool loadSceneNow(std::string_view name);
+    /// An instance of a resource template, named after it with "(Clone)" appended, under
+    /// `parent` (keeping its local pose) or as a root. Its creation and enable hooks run inside
+    /// the call. None, with the reason logged, when the template cannot be built.
+    SceneObject* instantiate(std::string_view templatePath, SceneObject* parent = nullptr);
+    /// Puts a tree built elsewhere (by a loader or a test) into the scene and runs its hooks.
+    SceneObject& adopt(std::unique_ptr<SceneObject> object, SceneObject* parent = nullptr);
+
+    // Objects ---------------------------------------------------------------------------------
+    /// A new empty object, under `parent` or as a root.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// An object active in the hierarchy, by name ("Main Camera") or by a path of names from
+    /// an object ("Canvas/Talk"); roots are tried first, then depth-first order.
+    SceneObject* find(std::string_view nameOrPath) const;
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    /// Destroys the object (and its subtree) at the end of the frame, or `delay` seconds later.
+    void destroy(SceneObject& object, float delay = 0);
+    void destroy(Component& component);
+    /// The object's root survives scene changes.
+    void keepAcrossScenes(SceneObject& object);
+
+    // Frame -------------------------------------------------------------------------------------
+    /// Runs one frame of `deltaTime` seconds.
+    void step(float deltaTime);
+    DelayedCalls& delayedCalls() { return delayedCalls_; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    void sampleInput();
+    void runPhysicsSteps();
+    void runDueStarts();
+    void runFrameSteps();
+    void finishFrame();
+    const std::vector<Component*>& hierarchyOrder();
+
+    bool applySceneChange(const std::string& name);
+    void activateSubtree(SceneObject& object);
+    void deactivateSubtree(SceneObject& object);
+    void createAndEnable(Component& component);
+    void disable(Component& component);
+    void destroyNow(SceneObject& object);
+    void destroyNow(Component& component);
+    void runDestroyHooks(SceneObject& object);
+    void hierarchyChanged() { orderDirty_ = true; }
+    std::vector<std::unique_ptr<SceneObject>>& siblingsOf(SceneObject* parent);
+
+    WorldServices services_;
+    SceneSource* scenes_ = nullptr;
+    PhysicsSystem* physics_ = nullptr;
+    TweenSystem* tweens_ = nullptr;
+    FrameRenderer* renderer_ = nullptr;
+    InputSource* inputSource_ = nullptr;
+    std::function<void(double, const InputEvent&)> inputObserver_;
+
+    InputState input_;
+    std::vector<InputEvent> polledEvents_;
+    FrameTime time_;
+    double physicsAccumulator_ = 0;
+    DelayedCalls delayedCalls_;
+
+    std::string activeScene_;
+    std::string pendingScene_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<Ref<SceneObject>> pendingDestroyObjects_;
+    std::vector<Ref<Component>> pendingDestroyComponents_;
+    std::vector<Component*> order_;
+    bool orderDirty_ = true;
+    bool inFrame_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/log/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+void Log::addSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }
+
+void Log::removeSink(const LogSink* sink) {
+    std::erase_if(sinks_, [sink](const auto& s) { return s.get() == sink; });
+}
+
+void Log::info(std::string_view line) {
+    for (const auto& sink : sinks_) {
+        sink->write(line);
+    }
+}
+
+void Log::error(std::string_view message) { info(std::string("error: ").append(message)); }
+
+bool MemoryLogSink::contains(std::string_view fragment) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [fragment](const std::string& l) { return l.find(fragment) != l.npos; });
+}
+
+void StderrLogSink::write(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+FileLogSink::FileLogSink(const std::filesystem::path& path) : out_(path, std::ios::app) {}
+
+void FileLogSink::write(std::string_view line) {
+    out_ << line << '\n';
+    out_.flush();
+}
+
+}  // namespace platform

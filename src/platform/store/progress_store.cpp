@@ -1,0 +1,94 @@
+#include "platform/store/progress_store.h"
+
+#include <bit>
+#include <cassert>
+#include <utility>
+
+namespace platform {
+namespace {
+
+using Rows = std::map<std::string, StoreValue, std::less<>>;
+
+bool holds(const StoreValue& held, std::int32_t value) {
+    const auto* current = std::get_if<std::int32_t>(&held);
+    return current != nullptr && *current == value;
+}
+
+// Bitwise, so that 0.0 and -0.0 count as different values and a NaN as equal to itself.
+bool holds(const StoreValue& held, float value) {
+    const auto* current = std::get_if<float>(&held);
+    return current != nullptr &&
+           std::bit_cast<std::uint32_t>(*current) == std::bit_cast<std::uint32_t>(value);
+}
+
+bool holds(const StoreValue& held, std::string_view value) {
+    const auto* current = std::get_if<std::string>(&held);
+    return current != nullptr && *current == value;
+}
+
+StoreValue toValue(std::int32_t value) {
+    return StoreValue(std::in_place_type<std::int32_t>, value);
+}
+StoreValue toValue(float value) {
+    return StoreValue(std::in_place_type<float>, value);
+}
+StoreValue toValue(std::string_view value) {
+    return StoreValue(std::in_place_type<std::string>, value);
+}
+
+// The unchanged case returns before anything is built, so that it costs one lookup.
+template <class T>
+void assign(Rows& rows, StoreBackend& backend, std::string_view key, const T& value) {
+    auto pos = rows.lower_bound(key);
+    if (pos != rows.end() && pos->first == key) {
+        if (holds(pos->second, value)) {
+            return;
+        }
+        pos->second = toValue(value);
+    } else {
+        pos = rows.emplace_hint(pos, std::string(key), toValue(value));
+    }
+    backend.write(pos->first, pos->second);
+}
+
+template <class T>
+const T* find(const Rows& rows, std::string_view key) {
+    const auto pos = rows.find(key);
+    return pos == rows.end() ? nullptr : std::get_if<T>(&pos->second);
+}
+
+}  // namespace
+
+ProgressStore::ProgressStore(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
+    assert(backend_ != nullptr && "ProgressStore needs a backend");
+    rows_ = backend_->loadAll();
+}
+
+std::int32_t ProgressStore::getInt(std::string_view key) const {
+    const auto* value = find<std::int32_t>(rows_, key);
+    return value != nullptr ? *value : 0;
+}
+
+float ProgressStore::getFloat(std::string_view key) const {
+    const auto* value = find<float>(rows_, key);
+    return value != nullptr ? *value : 0.0f;
+}
+
+std::string ProgressStore::getString(std::string_view key) const {
+    const auto* value = find<std::string>(rows_, key);
+    return value != nullptr ? *value : std::string();
+}
+
+void ProgressStore::setInt(std::string_view key, std::int32_t value) {
+    assign(rows_, *backend_, key, value);
+}
+
+void ProgressStore::setFloat(std::string_view key, float value) {
+    assign(rows_, *backend_, key, value);
+}
+
+void ProgressStore::setString(std::string_view key, std::string_view value) {
+    assign(rows_, *backend_, key, value);
+}
+
+}  // namespace platform

@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/store/progress_store.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::map<std::string, StoreValue, std::less<>>;
+
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+float floatFromBits(std::uint32_t bits) {
+    return std::bit_cast<float>(bits);
+}
+
+// Floats compared by their bits: -0.0 is not 0.0, and a NaN must come back as the same NaN.
+bool sameBits(const StoreValue& a, const StoreValue& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (const auto* fa = std::get_if<float>(&a)) {
+        return std::bit_cast<std::uint32_t>(*fa) ==
+               std::bit_cast<std::uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+std::string describe(const StoreValue& value) {
+    std::ostringstream out;
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        out << "int " << *i;
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        out << "float " << *f << " (bits 0x" << std::hex << std::bit_cast<std::uint32_t>(*f) << ")";
+    } else {
+        out << "string \"" << std::get<std::string>(value) << "\"";
+    }
+    return out.str();
+}
+
+void expectSameRows(const Rows& actual, const Rows& expected) {
+    EXPECT_EQ(actual.size(), expected.size());
+    for (const auto& [key, value] : expected) {
+        const auto found = actual.find(key);
+        if (found == actual.end()) {
+            ADD_FAILURE() << "missing key " << key;
+        } else {
+            EXPECT_TRUE(sameBits(found->second, value))
+                << key << ": got " << describe(found->second) << ", want " << describe(value);
+        }
+    }
+}
+
+// Records every write; serves the rows it was given.
+class CountingBackend final : public StoreBackend {
+public:
+    struct Write {
+        std::string key;
+        StoreValue value;
+    };
+
+    CountingBackend(std::vector<Write>& writes, Rows initial = {})
+        : writes_(writes), initial_(std::move(initial)) {}
+
+    Rows loadAll() override { return initial_; }
+    void write(std::string_view key, const StoreValue& value) override {
+        writes_.push_back({std::string(key), value});
+    }
+
+private:
+    std::vector<Write>& writes_;
+    Rows initial_;
+};
+
+TEST(ProgressStore, FreshAndWrongTypedKeysReadDefaults) {
+    std::vector<CountingBackend::Write> writes;
+    ProgressStore store(std::make_unique<CountingBackend>(writes));
+    store.setInt("i", 7);
+    store.setFloat("f", 2.5f);
+    store.setString("s", "7");
+    store.setInt("changed", 3);
+    store.setString("changed", "now text");
+
+    struct Case {
+        const char* key;
+        std::int32_t asInt;
+        float asFloat;
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"never written", 0, 0.0f, ""},
+        {"i", 7, 0.0f, ""},
+        {"f", 0, 2.5f, ""},
+        {"s", 0, 0.0f, "7"},  // no parsing across types
+        {"changed", 0, 0.0f, "now text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.getInt(c.key), c.asInt);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(store.getFloat(c.key)),
+                  std::bit_cast<std::uint32_t>(c.asFloat));
+        EXPECT_EQ(store.getString(c.key), c.asString);
+    }
+    EXPECT_EQ(store.rows().count("never written"), 0u);
+}
+
+TEST(ProgressStore, WritesThroughOnlyWhenValueOrTypeChanges) {
+    using Set = std::function<void(ProgressStore&)>;
+    const auto setInt = [](std::int32_t v) {
+        return Set([v](ProgressStore& s) { s.setInt("k", v); });
+    };
+    const auto setFloat = [](float v) {
+        return Set([v](ProgressStore& s) { s.setFloat("k", v); });
+    };
+    const auto setString = [](std::string v) {
+        return Set([v](ProgressStore& s) { s.setString("k", v); });
+    };
+    const float nan = floatFromBits(0x7fc00000);
+    const float otherNan = floatFromBits(0x7fc00001);
+
+    struct Case {
+        const char* name;
+        Set first;
+        Set second;
+        bool secondWrites;
+    };
+    const Case cases[] = {
+        {"same int", setInt(5), setInt(5), false},
+        {"other int", setInt(5), setInt(6), true},
+        {"int min to max", setInt(kIntMin), setInt(kIntMax), true},
+        {"same float", setFloat(1.5f), setFloat(1.5f), false},
+        {"0.0 to -0.0", setFloat(0.0f), setFloat(-0.0f), true},
+        {"same -0.0", setFloat(-0.0f), setFloat(-0.0f), false},
+        {"same NaN", setFloat(nan), setFloat(nan), false},
+        {"other NaN", setFloat(nan), setFloat(otherNan), true},
+        {"same string", setString("夏天"), setString("夏天"), false},
+        {"other string", setString("夏天"), setString("夏天。"), true},
+        {"int 0 to float 0", setInt(0), setFloat(0.0f), true},
+        {"float 1 to int 1", setFloat(1.0f), setInt(1), true},
+        {"int 0 to empty string", setInt(0), setString(""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CountingBackend::Write> writes;
+        ProgressStore store(std::make_unique<CountingBackend>(writes));
+        c.first(store);
+        // A fresh key has no type yet, so even a default value is written.
+        ASSERT_EQ(writes.size(), 1u);
+        c.second(store);
+        ASSERT_EQ(writes.size(), c.secondWrites ? 2u : 1u);
+        EXPECT_EQ(writes.back().key, "k");
+        EXPECT_TRUE(sameBits(writes.back().value, store.rows().at("k")))
+            << "backend got " << describe(writes.back().value) << ", store holds "
+            << describe(store.rows().at("k"));
+        EXPECT_EQ(store.rows().size(), 1u);
+    }
+}
+
+TEST(ProgressStore, LoadedRowsAreServedAndNotRewritten) {
+    std::vector<CountingBackend::Write> writes;
+    const Rows initial{
+        {"b.count", std::int32_t{-4}}, {"a.volume", 0.25f}, {"c.name", std::string("小明")}};
+    ProgressStore store(std::make_unique<CountingBackend>(writes, initial));
+    expectSameRows(store.rows(), initial);
+
+    store.setInt("b.count", -4);
+    store.setFloat("a.volume", 0.25f);
+    store.setString("c.name", "小明");
+    EXPECT_TRUE(writes.empty());
+
+    store.setInt("b.count", -5);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(store.getInt("b.count"), -5);
+}
+
+TEST(MemoryStoreBackend, LastWriteOfAKeyWinsWhateverItsType) {
+    auto backend = makeMemoryStoreBackend();
+    EXPECT_TRUE(backend->loadAll().empty());
+    backend->write("k", std::int32_t{1});
+    backend->write("k", std::string("one"));
+    backend->write("j", 2.0f);
+    expectSameRows(backend->loadAll(), Rows{{"k", std::string("one")}, {"j", 2.0f}});
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "zhuxi-store-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path withSuffix(const fs::path& file, std::string_view suffix) {
+    fs::path result = file;
+    result += suffix;
+    return result;
+}
+
+// Runs SQL on the file outside the store, to build files the store itself would never write.
+void runSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+class SqliteStore : public ::testing::Test {
+protected:
+    SqliteStore() { log_.addSink(sink_); }
+
+    std::unique_ptr<ProgressStore> open() {
+        return std::make_unique<ProgressStore>(openSqliteStoreBackend(file_, log_));
+    }
+
+    std::vector<std::string> errors() const {
+        std::vector<std::string> found;
+        for (const auto& line : sink_->lines()) {
+            if (line.starts_with("error: ")) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    TempDir dir_;
+    fs::path file_ = dir_.path() / "saves" / "player" / "progress.db";
+    std::shared_ptr<MemoryLogSink> sink_ = std::make_shared<MemoryLogSink>();
+    Log log_;
+};
+
+TEST_F(SqliteStore, ReopenKeepsEveryTypeAndValue) {
+    const Rows written{
+        {"zero", std::int32_t{0}},
+        {"negative", std::int32_t{-12345}},
+        {"int.min", kIntMin},
+        {"int.max", kIntMax},
+        {"float.half", 0.5f},
+        {"float.negative zero", -0.0f},
+        {"float.tiny", std::numeric_limits<float>::denorm_min()},
+        {"float.max", std::numeric_limits<float>::max()},
+        {"float.lowest", std::numeric_limits<float>::lowest()},
+        {"float.third", 1.0f / 3.0f},
+        {"float.infinity", -std::numeric_limits<float>::infinity()},
+        {"empty", std::string()},
+        {"中文鍵/物件.名稱", std::string("你好，世界！「竹」『溪』")},
+        {"emoji", std::string("🎋🌧")},
+        {"with nul", std::string("a\0b", 3)},
+        {"quote'\"; DROP TABLE progress;--", std::string("it's \"quoted\"")},
+        {"long", std::string(20000, 'x')},
+        {"retyped", std::string("was an int, then a float")},
+    };
+    {
+        auto store = open();
+        EXPECT_TRUE(store->rows().empty());
+        store->setInt("retyped", 9);
+        store->setFloat("retyped", 9.5f);
+        for (const auto& [key, value] : written) {
+            if (const auto* i = std::get_if<std::int32_t>(&value)) {
+                store->setInt(key, *i);
+            } else if (const auto* f = std::get_if<float>(&value)) {
+                store->setFloat(key, *f);
+            } else {
+                store->setString(key, std::get<std::string>(value));
+            }
+        }
+    }
+    const auto store = open();
+    expectSameRows(store->rows(), written);
+    EXPECT_EQ(store->getInt("retyped"), 0);
+    EXPECT_EQ(store->getFloat("retyped"), 0.0f);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+TEST_F(SqliteStore, NanComesBackAsNan) {
+    open()->setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    const auto store = open();
+    EXPECT_TRUE(std::isnan(store->getFloat("nan")));
+}
+
+// Kills the child when a check fails before the test does.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+std::string keyOf(std::int32_t i) {
+    return "場景.物件" + std::to_string(i);
+}
+std::string textOf(std::int32_t i) {
+    return "第" + std::to_string(i) + "句";
+}
+
+TEST_F(SqliteStore, KilledWriterLosesNoCommittedKey) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    ChildGuard child{fork()};
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+        close(pipeFds[0]);
+        Log log;
+        ProgressStore store(openSqliteStoreBackend(file_, log));
+        for (std::int32_t i = 0; i < 1000000; ++i) {
+            store.setString(keyOf(i), textOf(i));
+            store.setInt("counter", -i);
+            store.setFloat("float" + std::to_string(i), static_cast<float>(i) * 0.25f);
+            // Reported only once all three sets have returned.
+            if (write(pipeFds[1], &i, sizeof i) != sizeof i) {
+                _exit(1);
+            }
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::int32_t reported = -1;
+    std::int32_t next = 0;
+    while (reported < 300 && read(pipeFds[0], &next, sizeof next) == sizeof next) {
+        reported = next;
+    }
+    ASSERT_EQ(reported, 300);
+    ASSERT_EQ(kill(child.pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
+    child.pid = 0;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Reports written just before the kill are still in the pipe.
+    while (read(pipeFds[0], &next, sizeof next) == sizeof next) {
+        reported = next;
+    }
+    close(pipeFds[0]);
+    // The writer never closed the database: the rows must come from its write-ahead log.
+    EXPECT_TRUE(fs::exists(withSuffix(file_, "-wal")));
+
+    const auto store = open();
+    for (std::int32_t i = 0; i <= reported; ++i) {
+        ASSERT_EQ(store->getString(keyOf(i)), textOf(i)) << "after " << reported << " reports";
+        ASSERT_EQ(store->getFloat("float" + std::to_string(i)), static_cast<float>(i) * 0.25f);
+    }
+    EXPECT_LE(store->getInt("counter"), -reported);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Makes a real store file of several pages and closes it.
+void writeRealStore(const fs::path& file) {
+    Log quiet;
+    ProgressStore store(openSqliteStoreBackend(file, quiet));
+    for (int i = 0; i < 300; ++i) {
+        store.setString("row" + std::to_string(i),
+                        std::string(200, static_cast<char>('a' + i % 26)));
+    }
+}
+
+TEST_F(SqliteStore, DamagedFileIsReportedMovedAsideAndReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool withSidecars;
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](const fs::path& file) {
+             fs::create_directories(file.parent_path());
+             writeFile(file, std::string(5000, '\x5a') + "not a database");
+         },
+         true},
+        {"truncated database",
+         [](const fs::path& file) {
+             writeRealStore(file);
+             ASSERT_GT(fs::file_size(file), 4u * 4096u);
+             fs::resize_file(file, 2 * 4096 + 100);
+         },
+         false},
+        {"overwritten page",
+         [](const fs::path& file) {
+             writeRealStore(file);
+             std::string bytes = readFile(file);
+             ASSERT_GT(bytes.size(), 3u * 4096u);
+             for (std::size_t i = 4096; i < 2 * 4096; ++i) {
+                 bytes[i] = static_cast<char>(i * 37 % 251);
+             }
+             writeFile(file, bytes);
+         },
+         false},
+        {"another program's database",
+         [](const fs::path& file) {
+             fs::create_directories(file.parent_path());
+             runSql(file, "CREATE TABLE scores (name TEXT, points INTEGER)");
+         },
+         false},
+        {"progress table of other columns",
+         [](const fs::path& file) {
+             fs::create_directories(file.parent_path());
+             runSql(file, "CREATE TABLE progress (key TEXT PRIMARY KEY, value)");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(dir_.path() / "saves", ec);
+        c.damage(file_);
+        if (c.withSidecars) {
+            writeFile(withSuffix(file_, "-wal"), "wal garbage");
+            writeFile(withSuffix(file_, "-shm"), "shm garbage");
+        }
+        const std::string damagedBytes = readFile(file_);
+        const auto errorsBefore = errors().size();
+
+        {
+            auto store = open();
+            EXPECT_TRUE(store->rows().empty());
+            store->setString("fresh", "新的開始");
+        }
+
+        const fs::path aside = withSuffix(file_, ".damaged-1");
+        const auto reported = errors();
+        ASSERT_EQ(reported.size(), errorsBefore + 1);
+        EXPECT_NE(reported.back().find(file_.string()), std::string::npos) << reported.back();
+        EXPECT_NE(reported.back().find(aside.string()), std::string::npos) << reported.back();
+        EXPECT_EQ(readFile(aside), damagedBytes);
+        if (c.withSidecars) {
+            EXPECT_EQ(readFile(withSuffix(aside, "-wal")), "wal garbage");
+            // SQLite rebuilds the -shm index while probing the file, so only its move is checked.
+            EXPECT_TRUE(fs::exists(withSuffix(aside, "-shm")));
+        }
+
+        const auto store = open();
+        expectSameRows(store->rows(), Rows{{"fresh", std::string("新的開始")}});
+        EXPECT_EQ(errors().size(), errorsBefore + 1);
+    }
+}
+
+TEST_F(SqliteStore, DamagedFileDoesNotOverwriteAnEarlierOne) {
+    fs::create_directories(file_.parent_path());
+    writeFile(withSuffix(file_, ".damaged-1"), "first");
+    writeFile(withSuffix(file_, ".damaged-2-wal"), "wal of the second");
+    writeFile(file_, "third damaged file, long enough to be no database at all........");
+    open()->setInt("k", 1);
+    EXPECT_EQ(readFile(withSuffix(file_, ".damaged-1")), "first");
+    EXPECT_FALSE(fs::exists(withSuffix(file_, ".damaged-2")));
+    EXPECT_EQ(readFile(withSuffix(file_, ".damaged-3")),
+              "third damaged file, long enough to be no database at all........");
+    EXPECT_EQ(open()->getInt("k"), 1);
+}
+
+TEST_F(SqliteStore, UnreadableRowsAreSkippedWithALogLine) {
+    {
+        auto store = open();
+        for (const char* key : {"good", "vector", "int as text", "int too big", "float as blob"}) {
+            store->setInt(key, 1);
+        }
+    }
+    runSql(file_,
+           "UPDATE progress SET type = 'vec2' WHERE key = 'vector';"
+           "UPDATE progress SET value = 'one' WHERE key = 'int as text';"
+           "UPDATE progress SET value = 4294967296 WHERE key = 'int too big';"
+           "UPDATE progress SET type = 'float', value = x'00' WHERE key = 'float as blob';");
+
+    const auto store = open();
+    expectSameRows(store->rows(), Rows{{"good", std::int32_t{1}}});
+    const auto reported = errors();
+    ASSERT_EQ(reported.size(), 4u);
+    for (const char* key : {"vector", "int as text", "int too big", "float as blob"}) {
+        SCOPED_TRACE(key);
+        const auto line = std::find_if(reported.begin(), reported.end(), [key](const auto& l) {
+            return l.find(std::string("\"") + key + "\"") != std::string::npos;
+        });
+        EXPECT_NE(line, reported.end());
+    }
+    EXPECT_TRUE(sink_->contains("unknown type \"vec2\""));
+    EXPECT_FALSE(fs::exists(withSuffix(file_, ".damaged-1")));
+}
+
+TEST_F(SqliteStore, FailedWriteIsLoggedAndTheValueKept) {
+    auto store = open();
+    store->setInt("before", 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.string().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->setInt("locked out", 2);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    const auto reported = errors();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported.front().find("\"locked out\""), std::string::npos) << reported.front();
+    EXPECT_EQ(store->getInt("locked out"), 2);
+
+    store->setInt("after", 3);
+    store.reset();
+    store = open();
+    expectSameRows(store->rows(), Rows{{"before", std::int32_t{1}}, {"after", std::int32_t{3}}});
+}
+
+TEST_F(SqliteStore, UnusableFolderKeepsTheSessionInMemory) {
+    fs::create_directories(dir_.path() / "saves");
+    writeFile(dir_.path() / "saves" / "player", "a file where the folder should be");
+
+    auto store = open();
+    store->setString("k", "v");
+    EXPECT_EQ(store->getString("k"), "v");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find(file_.string()), std::string::npos);
+    EXPECT_EQ(readFile(dir_.path() / "saves" / "player"), "a file where the folder should be");
+}
+
+}  // namespace
+}  // namespace platform

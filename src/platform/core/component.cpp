@@ -8,11 +8,17 @@
 
 namespace platform {
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
-bool Component::destroyed() const { return destroyPending_ || object_->destroyed(); }
+bool Component::destroyed() const {
+    return destroyPending_ || object_->destroyed();
+}
 
-bool Component::activeAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+bool Component::activeAndEnabled() const {
+    return enabled_ && object_->activeInHierarchy();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) {
@@ -32,7 +38,8 @@ void Component::setEnabled(bool enabled) {
 
 void Component::invoke(std::string_view operation, float delay) {
     const Operation* op = type_->operation(operation);
-    PLATFORM_ASSERT(op, type_->name() + " has no operation named \"" + std::string(operation) + "\"");
+    PLATFORM_ASSERT(op,
+                    type_->name() + " has no operation named \"" + std::string(operation) + "\"");
     World& w = world();
     w.delayedCalls().schedule(w.time().time + std::max(0.0f, delay), *this, *op);
 }

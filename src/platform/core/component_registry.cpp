@@ -145,7 +145,9 @@ std::string read(const json& v, std::string& out) {
     return {};
 }
 
-std::string read(const json& v, Vec2& out) { return readNumbers(v, &out.x, 2, "[x, y]"); }
+std::string read(const json& v, Vec2& out) {
+    return readNumbers(v, &out.x, 2, "[x, y]");
+}
 
 std::string read(const json& v, Vec3& out) {
     // Two numbers are a 2D position on the z = 0 plane.
@@ -188,10 +190,18 @@ std::string read(const json& v, std::vector<bool>& out) {
     return {};
 }
 
-std::string read(const json& v, std::vector<std::int32_t>& out) { return readList(v, out); }
-std::string read(const json& v, std::vector<float>& out) { return readList(v, out); }
-std::string read(const json& v, std::vector<std::string>& out) { return readList(v, out); }
-std::string read(const json& v, std::vector<Vec3>& out) { return readList(v, out); }
+std::string read(const json& v, std::vector<std::int32_t>& out) {
+    return readList(v, out);
+}
+std::string read(const json& v, std::vector<float>& out) {
+    return readList(v, out);
+}
+std::string read(const json& v, std::vector<std::string>& out) {
+    return readList(v, out);
+}
+std::string read(const json& v, std::vector<Vec3>& out) {
+    return readList(v, out);
+}
 
 std::string readEnum(const json& v, const std::vector<std::string>& names, std::int32_t& out) {
     if (v.is_string()) {
@@ -200,8 +210,8 @@ std::string readEnum(const json& v, const std::vector<std::string>& names, std::
             out = static_cast<std::int32_t>(it - names.begin());
             return {};
         }
-    } else if (std::int32_t n = 0; read(v, n).empty() && n >= 0 &&
-                                   static_cast<std::size_t>(n) < names.size()) {
+    } else if (std::int32_t n = 0;
+               read(v, n).empty() && n >= 0 && static_cast<std::size_t>(n) < names.size()) {
         out = n;
         return {};
     }
@@ -225,8 +235,7 @@ std::string readObject(const json& v, const FieldContext& ctx, SceneObject*& out
     return out ? std::string{} : "no object at \"" + path + "\"";
 }
 
-std::string readObjectList(const json& v, const FieldContext& ctx,
-                           std::vector<SceneObject*>& out) {
+std::string readObjectList(const json& v, const FieldContext& ctx, std::vector<SceneObject*>& out) {
     if (!v.is_array()) {
         return expected("a list of references", v);
     }
@@ -255,4 +264,13 @@ std::string findComponent(SceneObject& object, bool (*isWanted)(const Component&
 }
 
 }  // namespace field_io
+
+std::string FieldTraits<Ref<SceneObject>>::read(const json& v, const FieldContext& ctx,
+                                                Ref<SceneObject>& out) {
+    SceneObject* target = nullptr;
+    std::string error = field_io::readObject(v, ctx, target);
+    out = target;
+    return error;
+}
+
 }  // namespace platform

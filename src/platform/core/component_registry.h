@@ -70,16 +70,11 @@ struct FieldTraits {
 template <>
 struct FieldTraits<Ref<SceneObject>> {
     static std::string read(const nlohmann::json& v, const FieldContext& ctx,
-                            Ref<SceneObject>& out) {
-        SceneObject* target = nullptr;
-        std::string error = field_io::readObject(v, ctx, target);
-        out = target;
-        return error;
-    }
+                            Ref<SceneObject>& out);
 };
 
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct FieldTraits<Ref<C>> {
     static std::string read(const nlohmann::json& v, const FieldContext& ctx, Ref<C>& out) {
         SceneObject* target = nullptr;
@@ -176,19 +171,19 @@ public:
 
     /// An enum field read by its enumerator names, `names[i]` being the value i.
     template <class E>
-        requires std::is_enum_v<E>
-    ComponentTypeBuilder& field(std::string name, E T::*member, std::vector<std::string> names) {
+    requires std::is_enum_v<E> ComponentTypeBuilder& field(std::string name, E T::*member,
+                                                           std::vector<std::string> names) {
         static_assert(sizeof(E) == sizeof(std::int32_t), "enum fields are 32-bit");
-        type_->addField(std::move(name), [member, names = std::move(names)](
-                                             Component& c, const nlohmann::json& v,
-                                             const FieldContext&) {
-            std::int32_t raw = 0;
-            std::string error = field_io::readEnum(v, names, raw);
-            if (error.empty()) {
-                static_cast<T&>(c).*member = static_cast<E>(raw);
-            }
-            return error;
-        });
+        type_->addField(std::move(name),
+                        [member, names = std::move(names)](Component& c, const nlohmann::json& v,
+                                                           const FieldContext&) {
+                            std::int32_t raw = 0;
+                            std::string error = field_io::readEnum(v, names, raw);
+                            if (error.empty()) {
+                                static_cast<T&>(c).*member = static_cast<E>(raw);
+                            }
+                            return error;
+                        });
         return *this;
     }
 
@@ -205,8 +200,7 @@ private:
 class ComponentRegistry {
 public:
     template <class T>
-        requires std::is_base_of_v<Component, T>
-    ComponentTypeBuilder<T> add(std::string name) {
+    requires std::is_base_of_v<Component, T> ComponentTypeBuilder<T> add(std::string name) {
         return ComponentTypeBuilder<T>(
             add(std::move(name), typeid(T), [] { return std::make_unique<T>(); }));
     }

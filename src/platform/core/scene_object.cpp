@@ -133,6 +133,10 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     }
 }
 
+SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+    return world_->adopt(std::move(child), this);
+}
+
 std::string SceneObject::path() const {
     std::string result = name_;
     for (const SceneObject* p = parent_; p; p = p->parent_) {
@@ -244,9 +248,13 @@ void SceneObject::setEulerAngles(Vec3 degrees) {
     localEuler_ = parent_ ? (parent_->rotation().inverse() * world).toEuler() : degrees;
 }
 
-void SceneObject::translate(Vec3 delta) { setPosition(position() + rotation().rotate(delta)); }
+void SceneObject::translate(Vec3 delta) {
+    setPosition(position() + rotation().rotate(delta));
+}
 
-void SceneObject::translateWorld(Vec3 delta) { setPosition(position() + delta); }
+void SceneObject::translateWorld(Vec3 delta) {
+    setPosition(position() + delta);
+}
 
 void SceneObject::rotate(Vec3 degrees) {
     localEuler_ = (localRotation() * Quat::fromEuler(degrees)).toEuler();

@@ -56,6 +56,9 @@ public:
     /// Moves the object under `parent` (none: to the scene's roots), last among its siblings.
     /// With `keepWorldPose` the world position, rotation and scale stay where they are.
     void setParent(SceneObject* parent, bool keepWorldPose = true);
+    /// Makes `child` the last child. Under an object in the scene the child's hooks run as for
+    /// `World::adopt`; under a tree still being built, none run.
+    SceneObject& addChild(std::unique_ptr<SceneObject> child);
     /// Path of names from the root, "Canvas/Talk/Text".
     std::string path() const;
 

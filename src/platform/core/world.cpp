@@ -12,7 +12,9 @@ constexpr int kMaxDestroyRounds = 16;
 
 }  // namespace
 
-const ComponentRegistry& registryOf(const World& world) { return world.registry(); }
+const ComponentRegistry& registryOf(const World& world) {
+    return world.registry();
+}
 
 World::World(WorldServices services) : services_(services) {}
 
@@ -297,7 +299,9 @@ void World::destroy(Component& component) {
     }
 }
 
-void World::keepAcrossScenes(SceneObject& object) { object.root().keepAcrossScenes_ = true; }
+void World::keepAcrossScenes(SceneObject& object) {
+    object.root().keepAcrossScenes_ = true;
+}
 
 std::vector<std::unique_ptr<SceneObject>>& World::siblingsOf(SceneObject* parent) {
     return parent ? parent->children_ : roots_;

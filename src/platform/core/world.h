@@ -84,6 +84,14 @@ public:
     /// The object's root survives scene changes.
     void keepAcrossScenes(SceneObject& object);
 
+    // App ---------------------------------------------------------------------------------------
+    /// Size of the screen (or headless frame) in pixels.
+    Vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+    /// Asks the program to end after this frame.
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
     // Frame -------------------------------------------------------------------------------------
     /// Runs one frame of `deltaTime` seconds.
     void step(float deltaTime);
@@ -133,6 +141,8 @@ private:
     std::vector<Component*> order_;
     bool orderDirty_ = true;
     bool inFrame_ = false;
+    Vec2 screenSize_{1920, 1080};
+    bool quitRequested_ = false;
 };
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-void Log::addSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }
+void Log::addSink(std::shared_ptr<LogSink> sink) {
+    sinks_.push_back(std::move(sink));
+}
 
 void Log::removeSink(const LogSink* sink) {
     std::erase_if(sinks_, [sink](const auto& s) { return s.get() == sink; });
@@ -17,7 +19,9 @@ void Log::info(std::string_view line) {
     }
 }
 
-void Log::error(std::string_view message) { info(std::string("error: ").append(message)); }
+void Log::error(std::string_view message) {
+    info(std::string("error: ").append(message));
+}
 
 bool MemoryLogSink::contains(std::string_view fragment) const {
     return std::any_of(lines_.begin(), lines_.end(),

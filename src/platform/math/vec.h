@@ -28,13 +28,17 @@ struct Vec3 {
 };
 
 /// Component-wise product.
-inline Vec3 scaled(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline Vec3 scaled(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 /// Linear colour with components on the 0..1 scale.
 struct Color {
     float r = 0, g = 0, b = 0, a = 0;
 
-    friend Color operator+(Color p, Color q) { return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a}; }
+    friend Color operator+(Color p, Color q) {
+        return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a};
+    }
     friend bool operator==(Color p, Color q) = default;
     static constexpr Color white() { return {1, 1, 1, 1}; }
 };

@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 using Rows = std::map<std::string, StoreValue, std::less<>>;
+using Index = std::unordered_map<std::string_view, Rows::iterator>;
 
 bool holds(const StoreValue& held, std::int32_t value) {
     const auto* current = std::get_if<std::int32_t>(&held);
@@ -38,23 +39,25 @@ StoreValue toValue(std::string_view value) {
 
 // The unchanged case returns before anything is built, so that it costs one lookup.
 template <class T>
-void assign(Rows& rows, StoreBackend& backend, std::string_view key, const T& value) {
-    auto pos = rows.lower_bound(key);
-    if (pos != rows.end() && pos->first == key) {
-        if (holds(pos->second, value)) {
+void assign(Rows& rows, Index& index, StoreBackend& backend, std::string_view key, const T& value) {
+    Rows::iterator row;
+    if (const auto found = index.find(key); found != index.end()) {
+        row = found->second;
+        if (holds(row->second, value)) {
             return;
         }
-        pos->second = toValue(value);
+        row->second = toValue(value);
     } else {
-        pos = rows.emplace_hint(pos, std::string(key), toValue(value));
+        row = rows.emplace(std::string(key), toValue(value)).first;
+        index.emplace(row->first, row);
     }
-    backend.write(pos->first, pos->second);
+    backend.write(row->first, row->second);
 }
 
 template <class T>
-const T* find(const Rows& rows, std::string_view key) {
-    const auto pos = rows.find(key);
-    return pos == rows.end() ? nullptr : std::get_if<T>(&pos->second);
+const T* find(const Index& index, std::string_view key) {
+    const auto found = index.find(key);
+    return found == index.end() ? nullptr : std::get_if<T>(&found->second->second);
 }
 
 }  // namespace
@@ -62,33 +65,37 @@ const T* find(const Rows& rows, std::string_view key) {
 ProgressStore::ProgressStore(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
     assert(backend_ != nullptr && "ProgressStore needs a backend");
     rows_ = backend_->loadAll();
+    index_.reserve(rows_.size());
+    for (auto row = rows_.begin(); row != rows_.end(); ++row) {
+        index_.emplace(row->first, row);
+    }
 }
 
 std::int32_t ProgressStore::getInt(std::string_view key) const {
-    const auto* value = find<std::int32_t>(rows_, key);
+    const auto* value = find<std::int32_t>(index_, key);
     return value != nullptr ? *value : 0;
 }
 
 float ProgressStore::getFloat(std::string_view key) const {
-    const auto* value = find<float>(rows_, key);
+    const auto* value = find<float>(index_, key);
     return value != nullptr ? *value : 0.0f;
 }
 
 std::string ProgressStore::getString(std::string_view key) const {
-    const auto* value = find<std::string>(rows_, key);
+    const auto* value = find<std::string>(index_, key);
     return value != nullptr ? *value : std::string();
 }
 
 void ProgressStore::setInt(std::string_view key, std::int32_t value) {
-    assign(rows_, *backend_, key, value);
+    assign(rows_, index_, *backend_, key, value);
 }
 
 void ProgressStore::setFloat(std::string_view key, float value) {
-    assign(rows_, *backend_, key, value);
+    assign(rows_, index_, *backend_, key, value);
 }
 
 void ProgressStore::setString(std::string_view key, std::string_view value) {
-    assign(rows_, *backend_, key, value);
+    assign(rows_, index_, *backend_, key, value);
 }
 
 }  // namespace platform

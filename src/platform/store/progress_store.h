@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 namespace platform {
@@ -47,8 +48,13 @@ public:
     const std::map<std::string, StoreValue, std::less<>>& rows() const { return rows_; }
 
 private:
+    using Rows = std::map<std::string, StoreValue, std::less<>>;
+
     std::unique_ptr<StoreBackend> backend_;
-    std::map<std::string, StoreValue, std::less<>> rows_;
+    Rows rows_;
+    // One hash lookup per get or set, instead of string compares down the tree; the keys view
+    // the strings held in rows_, whose nodes never move.
+    std::unordered_map<std::string_view, Rows::iterator> index_;
 };
 
 /// Rows kept in memory only, for tests.

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -465,8 +466,7 @@ TEST_F(SqliteStore, DamagedFileIsReportedMovedAsideAndReplaced) {
         EXPECT_EQ(readFile(aside), damagedBytes);
         if (c.withSidecars) {
             EXPECT_EQ(readFile(withSuffix(aside, "-wal")), "wal garbage");
-            // SQLite rebuilds the -shm index while probing the file, so only its move is checked.
-            EXPECT_TRUE(fs::exists(withSuffix(aside, "-shm")));
+            EXPECT_EQ(readFile(withSuffix(aside, "-shm")), "shm garbage");
         }
 
         const auto store = open();
@@ -516,26 +516,63 @@ TEST_F(SqliteStore, UnreadableRowsAreSkippedWithALogLine) {
     EXPECT_FALSE(fs::exists(withSuffix(file_, ".damaged-1")));
 }
 
+// Caps the size of files this process writes, as a full disk would, until destroyed.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_;
+    bool ok_ = false;
+};
+
 TEST_F(SqliteStore, FailedWriteIsLoggedAndTheValueKept) {
     auto store = open();
     store->setInt("before", 1);
-
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.string().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    store->setInt("locked out", 2);
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-
+    {
+        const FileSizeLimit full(fs::file_size(withSuffix(file_, "-wal")));
+        ASSERT_TRUE(full.ok());
+        store->setString("not saved", std::string(10000, 'x'));
+    }
     const auto reported = errors();
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported.front().find("\"locked out\""), std::string::npos) << reported.front();
-    EXPECT_EQ(store->getInt("locked out"), 2);
+    EXPECT_NE(reported.front().find("\"not saved\""), std::string::npos) << reported.front();
+    EXPECT_EQ(store->getString("not saved"), std::string(10000, 'x'));
 
+    // Once there is room again, later writes are saved.
     store->setInt("after", 3);
     store.reset();
     store = open();
     expectSameRows(store->rows(), Rows{{"before", std::int32_t{1}}, {"after", std::int32_t{3}}});
+    EXPECT_EQ(errors().size(), 1u);
+}
+
+TEST_F(SqliteStore, FileInUseIsLeftAlone) {
+    auto first = open();
+    first->setInt("k", 1);
+    auto second = open();
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find(file_.string()), std::string::npos) << errors().front();
+    second->setInt("k", 2);
+    EXPECT_EQ(second->getInt("k"), 2);
+    second.reset();
+
+    first->setInt("j", 3);
+    first.reset();
+    EXPECT_FALSE(fs::exists(withSuffix(file_, ".damaged-1")));
+    expectSameRows(open()->rows(), Rows{{"k", std::int32_t{1}}, {"j", std::int32_t{3}}});
 }
 
 TEST_F(SqliteStore, UnusableFolderKeepsTheSessionInMemory) {

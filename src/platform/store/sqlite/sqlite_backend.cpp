@@ -197,6 +197,10 @@ std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log) {
         return failure(db.get(), rc);
     }
     sqlite3_extended_result_codes(db.get(), 1);
+    rc = execute(db.get(), "PRAGMA locking_mode = EXCLUSIVE");
+    if (rc != SQLITE_OK) {
+        return failure(db.get(), rc);
+    }
 
     std::vector<std::string> report;
     rc = query(db.get(), "PRAGMA quick_check",
@@ -256,7 +260,7 @@ fs::path withSuffix(const fs::path& file, std::string_view suffix) {
     return result;
 }
 
-constexpr std::array<std::string_view, 2> kSidecars{"-wal", "-shm"};
+constexpr std::array<std::string_view, 1> kSidecars{"-shm"};
 
 struct MovedAside {
     fs::path target;

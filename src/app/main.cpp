@@ -1,0 +1,32 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/headless_run.h"
+#include "app/options.h"
+#include "platform/core/component_registry.h"
+#include "platform/system/data_folder.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    zhuxi::ParsedOptions parsed = zhuxi::parseOptions(args, ZHUXI_CONTENT_DIR);
+    for (const std::string& error : parsed.errors) {
+        std::cerr << "zhuxi: " << error << "\n";
+    }
+    if (!parsed.errors.empty() || parsed.options.help) {
+        std::cerr << zhuxi::kUsage;
+        return parsed.errors.empty() ? 0 : 2;
+    }
+    zhuxi::Options& options = parsed.options;
+    if (!options.headless) {
+        if (!platform::displayAvailable()) {
+            std::cerr << "zhuxi: no display found, running headless (--headless chooses this "
+                         "without asking)\n";
+        } else {
+            std::cerr << "zhuxi: this build has no window renderer yet, running headless\n";
+        }
+        options.headless = true;
+    }
+    platform::ComponentRegistry registry;
+    return zhuxi::runHeadless(options, registry, std::cerr);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math/vec.h"
+
+namespace zhuxi {
+
+/// The game's command line.
+struct Options {
+    bool headless = false;
+    std::string scene = "Title";
+    std::optional<std::filesystem::path> dataDir;
+    std::filesystem::path contentDir;
+    std::uint32_t seed = 1;
+    /// Frames to run headless; none: until `seconds` have passed.
+    std::optional<std::uint64_t> frames;
+    double seconds = 10;
+    std::optional<std::filesystem::path> input;
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> dumpStore;
+    std::optional<std::filesystem::path> logFile;
+    platform::Vec2 screen{1920, 1080};
+    bool help = false;
+};
+
+/// The options, or the messages saying what is wrong with the command line.
+struct ParsedOptions {
+    Options options;
+    std::vector<std::string> errors;
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args,
+                           const std::filesystem::path& defaultContentDir);
+
+extern const char* const kUsage;
+
+}  // namespace zhuxi

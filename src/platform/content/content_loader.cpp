@@ -70,16 +70,17 @@ public:
         std::vector<std::unique_ptr<SceneObject>> roots;
         sceneRoots_ = &roots;
         for (const json& spec : doc["objects"]) {
-            roots.push_back(object(spec, file, nullptr, ""));
+            object(spec, file, nullptr, {nullptr, &roots});
         }
         setFields();
         return roots;
     }
 
     std::unique_ptr<SceneObject> instance(std::string_view path, const std::string& where) {
-        auto root = templateInstance(path, where);
+        std::vector<std::unique_ptr<SceneObject>> roots;
+        templateInstance(path, where, {nullptr, &roots});
         setFields();
-        return root;
+        return std::move(roots.front());
     }
 
     SceneObject* resolve(std::string_view path) const override {
@@ -112,32 +113,48 @@ private:
         SceneObject* scope;  // template root that relative references start from
     };
 
+    /// Where a new object goes: under `parent`, or else at the end of `roots`. Objects are
+    /// placed before their keys are read, so that messages show their whole path.
+    struct Place {
+        SceneObject* parent;
+        std::vector<std::unique_ptr<SceneObject>>* roots;
+    };
+
+    SceneObject& place(std::unique_ptr<SceneObject> made, Place at) {
+        if (at.parent) {
+            return at.parent->addChild(std::move(made));
+        }
+        at.roots->push_back(std::move(made));
+        return *at.roots->back();
+    }
+
     /// `isTemplateRoot`: the object is the top of a template file, and the scope of the
     /// references inside it.
-    std::unique_ptr<SceneObject> object(const json& spec, const std::string& file,
-                                        SceneObject* scope, const std::string& parentPath,
-                                        bool isTemplateRoot = false) {
+    SceneObject& object(const json& spec, const std::string& file, SceneObject* scope, Place at,
+                        bool isTemplateRoot = false) {
+        const std::string location = file + (at.parent ? ": under " + at.parent->path() : "");
         if (!spec.is_object()) {
-            fail(file + ": " + parentPath + ": an object must be a JSON object");
+            fail(location + ": an object must be a JSON object");
         }
         if (spec.contains("template")) {
             const json& path = spec["template"];
             if (!path.is_string()) {
-                fail(file + ": " + parentPath + ": \"template\" must be a resource path");
+                fail(location + ": \"template\" must be a resource path");
             }
-            auto root = templateInstance(path.get<std::string>(), file + ": " + parentPath);
-            keys(*root, spec, file, isTemplateRoot ? root.get() : scope, true);
+            SceneObject& root = templateInstance(path.get<std::string>(), location, at);
+            keys(root, spec, file, isTemplateRoot ? &root : scope, true);
             return root;
         }
         if (!spec.contains("name") || !spec["name"].is_string()) {
-            fail(file + ": " + parentPath + ": an object needs a \"name\" string");
+            fail(location + ": an object needs a \"name\" string");
         }
-        auto made = std::make_unique<SceneObject>(world_, spec["name"].get<std::string>());
-        keys(*made, spec, file, isTemplateRoot ? made.get() : scope, false);
+        SceneObject& made =
+            place(std::make_unique<SceneObject>(world_, spec["name"].get<std::string>()), at);
+        keys(made, spec, file, isTemplateRoot ? &made : scope, false);
         return made;
     }
 
-    std::unique_ptr<SceneObject> templateInstance(std::string_view path, const std::string& where) {
+    SceneObject& templateInstance(std::string_view path, const std::string& where, Place at) {
         if (!isSafeRelativePath(path)) {
             fail(where + ": \"" + std::string(path) + "\" is not a resource path");
         }
@@ -150,7 +167,7 @@ private:
             fail(where + ": " + doc.error());
         }
         templateStack_.push_back(file);
-        auto root = object(**doc, file, nullptr, "", true);
+        SceneObject& root = object(**doc, file, nullptr, at, true);
         templateStack_.pop_back();
         return root;
     }
@@ -192,7 +209,7 @@ private:
                     fail(where + ": \"children\" must be a list");
                 }
                 for (const json& child : value) {
-                    o.addChild(object(child, file, scope, o.path()));
+                    object(child, file, scope, {&o, nullptr});
                 }
             } else if (instance && key == "template") {
                 // Read by object().

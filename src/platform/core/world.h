@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/core/component_registry.h"
@@ -84,6 +86,19 @@ public:
     /// The object's root survives scene changes.
     void keepAcrossScenes(SceneObject& object);
 
+    /// Facilities that live beside the world (audio, physics, resources): components reach them
+    /// by type. The owner keeps each alive while it is set; `nullptr` removes it.
+    template <class S>
+    void setService(S* service) {
+        servicesByType_[typeid(S)] = service;
+    }
+    /// The facility of type S, or none.
+    template <class S>
+    S* service() const {
+        const auto it = servicesByType_.find(typeid(S));
+        return it == servicesByType_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
     // App ---------------------------------------------------------------------------------------
     /// Size of the screen (or headless frame) in pixels.
     Vec2 screenSize() const { return screenSize_; }
@@ -141,6 +156,7 @@ private:
     std::vector<Component*> order_;
     bool orderDirty_ = true;
     bool inFrame_ = false;
+    std::map<std::type_index, void*> servicesByType_;
     Vec2 screenSize_{1920, 1080};
     bool quitRequested_ = false;
 };

@@ -197,6 +197,9 @@ std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log) {
         return failure(db.get(), rc);
     }
     sqlite3_extended_result_codes(db.get(), 1);
+    // Held for the whole session, before the first read: no file locks per commit (half of a
+    // write's cost), no -shm file, and a second process finds the file busy instead of
+    // writing beside us.
     rc = execute(db.get(), "PRAGMA locking_mode = EXCLUSIVE");
     if (rc != SQLITE_OK) {
         return failure(db.get(), rc);
@@ -260,7 +263,7 @@ fs::path withSuffix(const fs::path& file, std::string_view suffix) {
     return result;
 }
 
-constexpr std::array<std::string_view, 1> kSidecars{"-shm"};
+constexpr std::array<std::string_view, 2> kSidecars{"-wal", "-shm"};
 
 struct MovedAside {
     fs::path target;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "platform/input/input_state.h"
+
+namespace platform {
+
+/// The input event an SDL event stands for, if any. Touches arrive as the mouse events SDL
+/// makes from them, so touch and mouse feed the same pointer. `windowHeight` (pixels) turns
+/// SDL's top-left origin into our bottom-left one. Key repeats are not events.
+std::optional<InputEvent> translateSdlEvent(const SDL_Event& event, int windowHeight);
+
+}  // namespace platform

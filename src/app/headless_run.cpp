@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/audio/audio_device.h"
 #include "platform/content/content_loader.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
@@ -116,8 +117,12 @@ int runHeadless(const Options& options, const platform::ComponentRegistry& regis
     platform::ProgressStore store(platform::openSqliteStoreBackend(*data / "progress.db", log));
     platform::Random random(options.seed);
     platform::ContentLoader content(options.contentDir, registry);
+    // Headless runs are heard by nobody: the null device keeps the state tests read.
+    std::unique_ptr<platform::AudioDevice> audio =
+        platform::makeNullAudioDevice({options.contentDir, log});
     platform::World world({registry, log, store, random});
     world.setSceneSource(&content);
+    world.setService<platform::AudioDevice>(audio.get());
     world.setScreenSize(options.screen);
     if (input) {
         world.setInputSource(input.get());
@@ -137,6 +142,7 @@ int runHeadless(const Options& options, const platform::ComponentRegistry& regis
     std::uint64_t ran = 0;
     while (ran < frames && !world.quitRequested()) {
         world.step(kHeadlessFrameTime);
+        audio->update(world);
         ++ran;
     }
     messages << "zhuxi: ran " << ran << " headless frames of scene \"" << options.scene

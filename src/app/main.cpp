@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/components.h"
 #include "app/headless_run.h"
 #include "app/options.h"
 #include "platform/core/component_registry.h"
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
         options.headless = true;
     }
     platform::ComponentRegistry registry;
+    zhuxi::registerAllComponents(registry);
     return zhuxi::runHeadless(options, registry, std::cerr);
 }

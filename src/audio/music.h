@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace platform {
+class ComponentRegistry;
+}
+
+namespace zhuxi {
+
+/// Every scene's music director: makes the persistent music and effect players once, the talk
+/// and instruct boxes in scenes with a player, and picks the scene's music on its first frame.
+class Music : public platform::Component {
+public:
+    /// Resource paths of the two player templates.
+    static std::string theBGM;
+    static std::string theSe;
+
+    /// The scene whose music this component last chose; scene data leaves it empty.
+    std::string b_s;
+    /// The music player's source; taken from "BGM(Clone)" when the scene leaves it unset.
+    platform::Ref<platform::AudioSource> AudioSource;
+
+    void onCreate() override;
+    void update() override;
+
+    void wait_Play();
+
+private:
+    std::string n_s;
+};
+
+void registerMusicComponents(platform::ComponentRegistry& registry);
+
+}  // namespace zhuxi

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
+
+namespace platform {
+
+class Log;
+class World;
+struct DecodedClip;
+
+struct AudioDeviceConfig {
+    /// The content folder; clip "Music/Se/Popup" is `<contentRoot>/resources/Music/Se/Popup.ogg`
+    /// or `.wav`.
+    std::filesystem::path contentRoot;
+    Log& log;
+};
+
+/// A loaded clip as the device keeps it (the samples themselves live in the backend).
+struct ClipInfo {
+    std::string path;
+    int channels = 0;
+    int sampleRate = 0;
+    std::int64_t frames = 0;
+
+    double length() const { return sampleRate > 0 ? double(frames) / sampleRate : 0; }
+};
+
+/// Names one start of one voice; it goes stale once that sound stops or its voice is reused.
+struct VoiceHandle {
+    int index = -1;
+    std::uint32_t generation = 0;
+
+    bool valid() const { return index >= 0; }
+};
+
+/// How a source wants a clip played.
+struct VoiceRequest {
+    AudioGroup group = AudioGroup::Se;
+    /// 0..1, clamped.
+    float volume = 1;
+    /// Playback rate, 1 = as recorded; clamped to [0, 10] (no reverse play).
+    float pitch = 1;
+    bool loop = false;
+    /// Start position in seconds: wrapped into the clip when looping, clamped otherwise.
+    double offset = 0;
+    /// Whose sound it is, so that `stopOwnedBy` can end all of a source's sounds.
+    const void* owner = nullptr;
+};
+
+/// A sounding voice, for tests and diagnostics. Gain, pitch, loop and position are read back
+/// from the backend.
+struct VoiceInfo {
+    std::string clipPath;
+    AudioGroup group = AudioGroup::Se;
+    float volume = 0;
+    bool oneShot = false;
+    const void* owner = nullptr;
+    double position = 0;
+    float gain = 0;
+    float pitch = 0;
+    bool loop = false;
+};
+
+/// The audio output: clips, voices and the mixer. Components reach it through
+/// `world.service<AudioDevice>()`, so it must be set before a scene with audio sources loads
+/// and outlive (or be unset before) the world.
+///
+/// Once a frame, after `World::step`, the program calls `update(world)`: play positions of the
+/// null backend advance by the world's elapsed time, and voices that have finished are freed.
+/// Volume, pitch, loop, position and mixer changes reach the backend at once.
+///
+/// Voices come from a fixed set: a pool for one-shots (when it is full the oldest one-shot is
+/// cut off) and the rest for sources' own playback.
+class AudioDevice {
+public:
+    /// Voices a backend is asked for; half of them form the one-shot pool.
+    static constexpr int kMaxVoices = 32;
+
+    virtual ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    /// "openal" or "null".
+    virtual std::string_view backendName() const = 0;
+
+    AudioMixer& mixer() { return mixer_; }
+    const AudioMixer& mixer() const { return mixer_; }
+
+    /// The clip, decoded and handed to the backend on first use and kept. None when the path is
+    /// not a resource path, or the file is missing or unreadable: logged once per path.
+    const ClipInfo* clip(const AudioClip& clip);
+
+    /// Starts `clip` on a source voice; an invalid handle when the clip cannot be loaded or no
+    /// voice is free (logged).
+    VoiceHandle play(const AudioClip& clip, const VoiceRequest& request);
+    /// Plays `clip` once on a one-shot voice, on top of everything else (loop and offset of the
+    /// request are ignored). False when the clip cannot be loaded.
+    bool playOneShot(const AudioClip& clip, const VoiceRequest& request);
+
+    bool isPlaying(VoiceHandle voice) const;
+    /// Play position in seconds; 0 for a stale handle.
+    double position(VoiceHandle voice) const;
+    void setPosition(VoiceHandle voice, double seconds);
+    void setVolume(VoiceHandle voice, float volume);
+    void setPitch(VoiceHandle voice, float pitch);
+    void setLoop(VoiceHandle voice, bool loop);
+    void setGroup(VoiceHandle voice, AudioGroup group);
+    void stop(VoiceHandle voice);
+    /// Stops every voice started for `owner`, one-shots included.
+    void stopOwnedBy(const void* owner);
+
+    /// The per-frame pump; see the class comment.
+    void update(const World& world);
+
+    /// Every sounding voice, in voice order.
+    std::vector<VoiceInfo> voices() const;
+    /// The listener gain as the backend holds it; `listenerGain()` unless something is wrong.
+    virtual float backendListenerGain() const = 0;
+    int oneShotVoiceCount() const { return oneShotVoices_; }
+
+protected:
+    using ClipId = int;
+
+    /// What a backend is told when a voice starts; gain already includes the mixer.
+    struct VoiceStart {
+        ClipId clip = 0;
+        const ClipInfo* info = nullptr;
+        double offset = 0;
+        float gain = 0;
+        float pitch = 1;
+        bool loop = false;
+        // For backends that record what was played.
+        float volume = 0;
+        AudioGroup group = AudioGroup::Se;
+        bool oneShot = false;
+    };
+
+    /// `voiceCount` fixed voices, numbered 0..voiceCount-1 in the backend calls below.
+    AudioDevice(const AudioDeviceConfig& config, int voiceCount);
+
+    Log& log() const { return *log_; }
+
+    // The backend. Voice numbers are always in range; a voice is stopped before it restarts.
+    /// Takes the samples of a clip being loaded; they are dropped after the call. False (with
+    /// the reason logged) when the backend cannot take them.
+    virtual bool uploadClip(ClipId id, const ClipInfo& info, const DecodedClip& samples) = 0;
+    virtual bool startVoice(int voice, const VoiceStart& start) = 0;
+    virtual void stopVoice(int voice) = 0;
+    virtual bool voicePlaying(int voice) const = 0;
+    virtual double voicePosition(int voice) const = 0;
+    virtual void setVoicePosition(int voice, double seconds) = 0;
+    virtual void setVoiceGain(int voice, float gain) = 0;
+    virtual void setVoicePitch(int voice, float pitch) = 0;
+    virtual void setVoiceLoop(int voice, bool loop) = 0;
+    virtual float voiceGain(int voice) const = 0;
+    virtual float voicePitch(int voice) const = 0;
+    virtual bool voiceLoops(int voice) const = 0;
+    /// The world's clock moved on by `seconds` since the last update.
+    virtual void advance(double /*seconds*/) {}
+
+private:
+    struct Voice {
+        bool busy = false;
+        bool oneShot = false;
+        std::uint32_t generation = 0;
+        std::uint64_t startSerial = 0;
+        const void* owner = nullptr;
+        ClipId clip = 0;
+        AudioGroup group = AudioGroup::Se;
+        float volume = 1;
+    };
+
+    const Voice* live(VoiceHandle handle) const;
+    int freeVoice(int first, int last);
+    int loadClip(const AudioClip& clip);
+    VoiceHandle start(int voice, ClipId clip, const VoiceRequest& request, bool oneShot);
+    void release(int voice);
+    void applyGains();
+
+    Log* log_;
+    std::filesystem::path resources_;
+    AudioMixer mixer_;
+    std::deque<ClipInfo> clips_;
+    std::map<std::string, int, std::less<>> clipIds_;  // -1: could not be loaded
+    std::vector<Voice> voices_;
+    int oneShotVoices_ = 0;
+    std::uint64_t nextSerial_ = 1;
+    double lastWorldTime_ = 0;
+};
+
+/// The ranges a source's settings are held to: volume 0..1 (NaN: 0), pitch 0..10 (NaN: 1;
+/// no reverse play).
+float clampVolume(float volume);
+float clampPitch(float pitch);
+
+/// The null device: plays nothing, keeps every voice's state and play position.
+std::unique_ptr<AudioDevice> makeNullAudioDevice(const AudioDeviceConfig& config);
+/// OpenAL Soft on the system's default output (`ALSOFT_DRIVERS=null` for a silent one); when
+/// no device can be opened, logs why and returns the null device.
+std::unique_ptr<AudioDevice> openAudioDevice(const AudioDeviceConfig& config);
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio_device.h"
+
+namespace platform {
+
+/// OpenAL Soft on the default output device. None, with the reason in `whyNot`, when no
+/// device, context or source can be had.
+std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& config,
+                                                   std::string& whyNot);
+
+}  // namespace platform

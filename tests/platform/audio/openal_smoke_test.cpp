@@ -1,0 +1,105 @@
+#include <stdlib.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/audio_fixture.h"
+
+namespace platform::audio_test {
+namespace {
+
+// OpenAL Soft reads its driver list once per process, when the first device opens: every test
+// here sets it first. CTest runs each test in a process of its own.
+std::unique_ptr<AudioDevice> openWithDrivers(const char* drivers, const AudioDeviceConfig& config) {
+    ::setenv("ALSOFT_DRIVERS", drivers, 1);
+    return openAudioDevice(config);
+}
+
+TEST(OpenAlAudio, PlaysGeneratedClipsOnTheSilentDriver) {
+    TempContent content;
+    content.addWav("Music/Se/Beep", 0.25);
+    content.addWav("Music/Se/Wide", 0.1, 2);
+    AudioWorld audio(content.root(), [](const AudioDeviceConfig& config) {
+        return openWithDrivers("null", config);
+    });
+    ASSERT_EQ(audio.device().backendName(), "openal") << "fell back: " << [&] {
+        std::string all;
+        for (const std::string& line : audio.logged().lines()) {
+            all += line + "\n";
+        }
+        return all;
+    }();
+    EXPECT_NEAR(audio.device().backendListenerGain(), 1.584893, 1e-4);
+
+    ASSERT_TRUE(audio.device().mixer().setFloat("Se", -10));
+    AudioSource& se = audio.addSource("Se(Clone)", "Music/Se/Beep");
+    se.setVolume(0.5f);
+    se.setPitch(1.5f);
+    se.play();
+    se.playOneShot(AudioClip("Music/Se/Wide"));
+    ASSERT_TRUE(se.isPlaying());
+
+    auto voices = audio.voicesOf(se);
+    ASSERT_EQ(voices.size(), 2u);
+    for (const VoiceInfo& v : voices) {
+        SCOPED_TRACE(v.clipPath);
+        // Read back from the OpenAL sources: 0.5 at -10 dB under the 4 dB headroom.
+        EXPECT_NEAR(v.gain, 0.0997631, 1e-4);
+        EXPECT_FLOAT_EQ(v.pitch, 1.5f);
+        EXPECT_FALSE(v.loop);
+    }
+    ASSERT_TRUE(audio.device().mixer().setFloat("Se", 0));
+    voices = audio.voicesOf(se);
+    ASSERT_FALSE(voices.empty());
+    EXPECT_NEAR(voices[0].gain, 0.315479, 1e-4) << "a mixer change reaches a sounding source";
+
+    // The silent driver mixes in real time: the 0.25 s clip at pitch 1.5 ends within ~0.17 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool advanced = false;
+    while (se.isPlaying() && std::chrono::steady_clock::now() < deadline) {
+        advanced = advanced || se.time() > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        audio.stepFrames(1);
+    }
+    EXPECT_FALSE(se.isPlaying()) << "the clip should have played to its end";
+    EXPECT_TRUE(advanced) << "the play position should have moved while it played";
+    EXPECT_FLOAT_EQ(se.time(), 0);
+    EXPECT_TRUE(audio.device().voices().empty());
+
+    // Starting part-way through, looping, on a voice used before.
+    se.setLoop(true);
+    se.setTime(0.2f);
+    se.play();
+    ASSERT_TRUE(se.isPlaying());
+    EXPECT_GE(se.time(), 0.19f);
+    EXPECT_TRUE(audio.voicesOf(se).at(0).loop);
+    se.stop();
+    EXPECT_FALSE(se.isPlaying());
+}
+
+TEST(OpenAlAudio, FallsBackToTheNullDeviceWhenNoOutputOpens) {
+    // Runs in a fresh process so that the driver list is read anew.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempContent content;
+            content.addWav("Music/Se/Beep", 1);
+            AudioWorld audio(content.root(), [](const AudioDeviceConfig& config) {
+                return openWithDrivers("no-such-driver", config);
+            });
+            AudioSource& se = audio.addSource("Se(Clone)", "Music/Se/Beep");
+            se.play();
+            audio.stepFrames(30);
+            const bool fellBack = audio.device().backendName() == "null" &&
+                                  audio.linesContaining("null audio device") == 1 &&
+                                  se.isPlaying() && std::abs(se.time() - 0.5f) < 1e-3f;
+            std::exit(fellBack ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace platform::audio_test

@@ -43,6 +43,8 @@ public:
     const ComponentType& type() const { return *type_; }
 
     bool enabled() const { return enabled_; }
+    /// The start hook has run.
+    bool started() const { return started_; }
     void setEnabled(bool enabled);
     /// Destroy was called on the component, its object or an ancestor; it goes at frame end.
     bool destroyed() const;

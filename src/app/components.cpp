@@ -2,12 +2,14 @@
 
 #include "audio/music.h"
 #include "platform/audio/audio_components.h"
+#include "platform/physics/collider.h"
 #include "story/setting.h"
 
 namespace zhuxi {
 
 void registerAllComponents(platform::ComponentRegistry& registry) {
     platform::registerAudioComponents(registry);
+    platform::registerPhysicsComponents(registry);
     registerStoryComponents(registry);
     registerMusicComponents(registry);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/random/random.h"
 #include "platform/store/progress_store.h"
 #include "platform/system/data_folder.h"
@@ -123,6 +124,7 @@ int runHeadless(const Options& options, const platform::ComponentRegistry& regis
     platform::World world({registry, log, store, random});
     world.setSceneSource(&content);
     world.setService<platform::AudioDevice>(audio.get());
+    platform::PhysicsWorld physics(world);
     world.setScreenSize(options.screen);
     if (input) {
         world.setInputSource(input.get());

@@ -13,6 +13,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/random/random.h"
 #include "platform/store/progress_store.h"
 
@@ -67,6 +68,7 @@ protected:
     platform::ContentLoader content{root, registry};
     std::unique_ptr<platform::AudioDevice> audio = platform::makeNullAudioDevice({root, log});
     platform::World world{{registry, log, store, random}};
+    platform::PhysicsWorld physics{world};
 };
 
 }  // namespace zhuxi::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "audio/music.h"
 #include "game/game_fixture.h"
 #include "platform/audio/audio_source.h"
@@ -135,6 +137,41 @@ TEST_F(MusicTest, ASceneWithoutARowKeepsWhatPlays) {
     EXPECT_EQ(music().clip().name(), "Title") << "the template's own music";
     EXPECT_TRUE(music().isPlaying());
     EXPECT_FLOAT_EQ(music().volume(), 0.5f);
+}
+
+}  // namespace
+}  // namespace zhuxi::test
+
+namespace zhuxi::test {
+namespace {
+
+TEST_F(MusicTest, TheWholeMusicTableRunsOnOpenAlWithoutErrors) {
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    audio = platform::openAudioDevice({root, log});
+    world.setService<platform::AudioDevice>(audio.get());
+    ASSERT_EQ(audio->backendName(), "openal");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Story1", "Fernhollow"}, {"Story4", "Storm"},  {"StoryEnd", "Best"},
+        {"GetFlower", "SadWarm"}, {"Boss", "Rain"},     {"Bamboo", "ToMarry"},
+        {"Mpark6", "Oldtemple"},  {"Mpark4", "Hunter"}, {"Street4", "Happy"},
+        {"Night4", "Drawlots"},
+    };
+    for (const auto& [scene, clip] : rows) {
+        writeClip(std::string("Music/BGM/") + clip, 61);
+        writeScene(scene, mapScene());
+    }
+    writeClip("Music/BGM/Title", 5);
+    ASSERT_TRUE(world.loadSceneNow("Street2"));
+    step(0.2);
+    for (const auto& [scene, clip] : rows) {
+        go(scene);
+        step(0.2);
+        EXPECT_EQ(music().clip().name(), clip) << scene;
+        EXPECT_TRUE(music().isPlaying()) << scene;
+    }
+    for (const std::string& line : sink->lines()) {
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/random/random.h"
 #include "platform/store/progress_store.h"
+#include "platform/tween/tween_runner.h"
 #include "platform/system/data_folder.h"
 
 namespace zhuxi {
@@ -121,10 +122,13 @@ int runHeadless(const Options& options, const platform::ComponentRegistry& regis
     // Headless runs are heard by nobody: the null device keeps the state tests read.
     std::unique_ptr<platform::AudioDevice> audio =
         platform::makeNullAudioDevice({options.contentDir, log});
+    platform::TweenRunner tweens;
     platform::World world({registry, log, store, random});
     world.setSceneSource(&content);
     world.setService<platform::AudioDevice>(audio.get());
     platform::PhysicsWorld physics(world);
+    world.setTweens(&tweens);
+    world.setService<platform::TweenRunner>(&tweens);
     world.setScreenSize(options.screen);
     if (input) {
         world.setInputSource(input.get());

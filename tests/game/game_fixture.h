@@ -16,6 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/random/random.h"
 #include "platform/store/progress_store.h"
+#include "platform/tween/tween_runner.h"
 
 namespace zhuxi::test {
 
@@ -35,6 +36,8 @@ protected:
         log.addSink(sink);
         world.setSceneSource(&content);
         world.setService<platform::AudioDevice>(audio.get());
+        world.setTweens(&tweens);
+        world.setService<platform::TweenRunner>(&tweens);
     }
     ~GameTest() override { fs::remove_all(root); }
 
@@ -67,6 +70,7 @@ protected:
     platform::Random random;
     platform::ContentLoader content{root, registry};
     std::unique_ptr<platform::AudioDevice> audio = platform::makeNullAudioDevice({root, log});
+    platform::TweenRunner tweens;
     platform::World world{{registry, log, store, random}};
     platform::PhysicsWorld physics{world};
 };

@@ -76,11 +76,13 @@ std::string readNumbers(const json& v, float* out, std::size_t count, const char
     if (!v.is_array() || v.size() != count) {
         return expected(what, v);
     }
+    float values[4] = {};  // written out only once all are read, as every reader does
     for (std::size_t i = 0; i < count; ++i) {
-        if (std::string error = read(v[i], out[i]); !error.empty()) {
+        if (std::string error = read(v[i], values[i]); !error.empty()) {
             return expected(what, v);
         }
     }
+    std::copy(values, values + count, out);
     return {};
 }
 
@@ -114,12 +116,16 @@ std::string read(const json& v, bool& out) {
 std::string read(const json& v, std::int32_t& out) {
     constexpr auto lo = std::numeric_limits<std::int32_t>::min();
     constexpr auto hi = std::numeric_limits<std::int32_t>::max();
-    if (v.is_number_integer() && v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi) {
+    // Unsigned first: is_number_integer() holds for them too, and above 2^63 they would read
+    // back as negative 64-bit numbers.
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)) {
+            out = static_cast<std::int32_t>(v.get<std::uint64_t>());
+            return {};
+        }
+    } else if (v.is_number_integer() && v.get<std::int64_t>() >= lo &&
+               v.get<std::int64_t>() <= hi) {
         out = static_cast<std::int32_t>(v.get<std::int64_t>());
-        return {};
-    }
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)) {
-        out = static_cast<std::int32_t>(v.get<std::uint64_t>());
         return {};
     }
     return expected("a 32-bit integer", v);
@@ -164,7 +170,7 @@ std::string read(const json& v, Vec3& out) {
 
 std::string read(const json& v, Color& out) {
     if (v.is_array() && v.size() == 3) {
-        float rgb[3];
+        float rgb[3] = {};
         std::string error = readNumbers(v, rgb, 3, "[r, g, b] or [r, g, b, a]");
         if (error.empty()) {
             out = {rgb[0], rgb[1], rgb[2], 1};

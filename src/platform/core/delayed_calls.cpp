@@ -20,11 +20,14 @@ void DelayedCalls::scheduleDestroy(double due, SceneObject& target) {
 }
 
 void DelayedCalls::runDue(double now, World& world) {
-    const std::uint64_t limit = nextSequence_;
-    while (!queue_.empty() && queue_.top().due <= now + kDueSlack &&
-           queue_.top().sequence < limit) {
-        const Entry entry = queue_.top();
+    // Take the due calls out first: a call scheduled while they run may sort ahead of one that
+    // is already due (within the slack), and must neither run now nor hold that one back.
+    std::vector<Entry> due;
+    while (!queue_.empty() && queue_.top().due <= now + kDueSlack) {
+        due.push_back(queue_.top());
         queue_.pop();
+    }
+    for (const Entry& entry : due) {
         if (SceneObject* target = entry.destroyTarget.get()) {
             world.destroy(*target);
         } else if (Component* c = entry.component.get()) {

@@ -14,8 +14,9 @@ float normalizedDegrees(double radians) {
     if (deg < 0) {
         deg += 360.0;
     }
-    // fmod of a value a hair below 0 can round back up to exactly 360.
-    return deg >= 360.0 ? 0.0f : static_cast<float>(deg);
+    // A value a hair below 0 comes back as 360, exactly or once rounded to float.
+    const float f = static_cast<float>(deg);
+    return f >= 360.0f ? 0.0f : f;
 }
 
 Quat axisAngle(double radians, int axis) {
@@ -46,21 +47,26 @@ Vec3 Quat::rotate(Vec3 v) const {
 Vec3 Quat::toEuler() const {
     // Rotation matrix entries of R = Ry * Rx * Rz, computed in double for stable angles.
     const double W = w, X = x, Y = y, Z = z;
-    const double m02 = 2 * (X * Z + W * Y);
-    const double m10 = 2 * (X * Y + W * Z);
-    const double m11 = 1 - 2 * (X * X + Z * Z);
-    const double m12 = 2 * (Y * Z - W * X);
-    const double m22 = 1 - 2 * (X * X + Y * Y);
     const double m00 = 1 - 2 * (Y * Y + Z * Z);
+    const double m01 = 2 * (X * Y - W * Z);
+    const double m02 = 2 * (X * Z + W * Y);
+    const double m12 = 2 * (Y * Z - W * X);
     const double m20 = 2 * (X * Z - W * Y);
-    const double sx = std::clamp(-m12, -1.0, 1.0);
-    const double ax = std::asin(sx);
-    if (std::abs(sx) < 0.9999995) {
-        return {normalizedDegrees(ax), normalizedDegrees(std::atan2(m02, m22)),
-                normalizedDegrees(std::atan2(m10, m11))};
+    const double m21 = 2 * (Y * Z + W * X);
+    const double m22 = 1 - 2 * (X * X + Y * Y);
+    // cos x from the entries beside it: asin(-m12) loses half the digits near +-90.
+    const double cx = std::hypot(m02, m22);
+    const double ax = std::atan2(-m12, cx);
+    if (cx < 1e-6) {
+        // Looking straight up or down: only y + z (or y - z) is defined; put it all in y.
+        return {normalizedDegrees(ax), normalizedDegrees(std::atan2(-m20, m00)), 0.0f};
     }
-    // Looking straight up or down: only y + z (or y - z) is defined; put it all in y.
-    return {normalizedDegrees(ax), normalizedDegrees(std::atan2(-m20, m00)), 0.0f};
+    // Near +-90 y is poorly defined; z is taken from what is left once y is undone
+    // (row 0 of Ry^-1 * R is [cos z, -sin z, 0]), so that the pair stays exact.
+    const double ay = std::atan2(m02, m22);
+    const double cy = std::cos(ay), sy = std::sin(ay);
+    const double az = std::atan2(sy * m21 - cy * m01, cy * m00 - sy * m20);
+    return {normalizedDegrees(ax), normalizedDegrees(ay), normalizedDegrees(az)};
 }
 
 Affine Affine::fromTrs(Vec3 translation, Quat q, Vec3 s) {

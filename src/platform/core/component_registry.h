@@ -102,11 +102,11 @@ struct FieldTraits<std::vector<Ref<C>>> {
         if (std::string error = field_io::readObjectList(v, ctx, targets); !error.empty()) {
             return error;
         }
-        out.clear();
+        std::vector<Ref<C>> refs;  // the field keeps its value unless every entry reads
         for (std::size_t i = 0; i < targets.size(); ++i) {
             Ref<C> ref;
             if (!targets[i]) {
-                out.push_back(nullptr);
+                refs.push_back(nullptr);
                 continue;
             }
             if constexpr (std::is_same_v<C, SceneObject>) {
@@ -120,8 +120,9 @@ struct FieldTraits<std::vector<Ref<C>>> {
                 }
                 ref = static_cast<C*>(found);
             }
-            out.push_back(ref);
+            refs.push_back(ref);
         }
+        out = std::move(refs);
         return {};
     }
 };

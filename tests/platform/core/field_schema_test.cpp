@@ -204,7 +204,7 @@ TEST_F(CoreFieldSchemaTest, BadValuesAreRejectedWithAMessageAndLeaveTheFieldAlon
         const char* field;
         const char* text;
         const char* message;
-        std::function<bool(const Fields&)> unchanged;  // none: the field may be partly written
+        std::function<bool(const Fields&)> unchanged;
     };
     const auto count = [](const Fields& f) { return f.count == -7; };
     const auto speed = [](const Fields& f) { return f.speed == -7; };
@@ -271,13 +271,12 @@ TEST_F(CoreFieldSchemaTest, BadValuesAreRejectedWithAMessageAndLeaveTheFieldAlon
         {"group", "[{\"ref\": \"Canvas\"}, {\"ref\": \"Nope\"}]", "entry 1: no object at \"Nope\"",
          [](const Fields& f) { return f.group.empty(); }},
         {"partners", "[{\"ref\": \"Canvas/Dark\"}, {\"ref\": \"Canvas/Plain\"}]",
-         "entry 1: \"Canvas/Plain\" has no Recorder", nullptr},
+         "entry 1: \"Canvas/Plain\" has no Recorder",
+         [](const Fields& f) { return f.partners.empty(); }},
     };
     for (const Case& k : cases) {
         EXPECT_THAT(read(k.field, k.text), HasSubstr(k.message)) << k.field << " = " << k.text;
-        if (k.unchanged) {
-            EXPECT_TRUE(k.unchanged(*fields)) << k.field << " = " << k.text;
-        }
+        EXPECT_TRUE(k.unchanged(*fields)) << k.field << " = " << k.text;
     }
 }
 

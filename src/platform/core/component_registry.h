@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <variant>
 #include <vector>
 
 #include "platform/core/assert.h"
@@ -33,6 +34,31 @@ using FieldSetter =
     std::function<std::string(Component&, const nlohmann::json&, const FieldContext&)>;
 /// An operation callable by name (delayed calls, UI bindings).
 using Operation = std::function<void(Component&)>;
+
+/// The value a UI binding hands to an operation that takes one argument.
+using OperationArgument = std::variant<std::int32_t, float, bool, std::string, SceneObject*>;
+/// An operation of one argument; `kind` is the index in OperationArgument of the type it takes.
+struct ArgumentOperation {
+    std::size_t kind = 0;
+    std::function<void(Component&, const OperationArgument&)> call;
+};
+
+template <class A>
+constexpr std::size_t operationArgumentKind() {
+    using V = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<V, std::int32_t>) {
+        return 0;
+    } else if constexpr (std::is_same_v<V, float>) {
+        return 1;
+    } else if constexpr (std::is_same_v<V, bool>) {
+        return 2;
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        return 3;
+    } else {
+        static_assert(std::is_same_v<V, SceneObject*>, "unsupported operation argument type");
+        return 4;
+    }
+}
 
 /// Readers of the field value types scene data can set. Each returns an error message, empty on
 /// success. Vectors and colours are arrays of numbers; enums are their enumerator names or
@@ -147,12 +173,23 @@ public:
     void addField(std::string name, FieldSetter setter);
     void addOperation(std::string name, Operation op);
 
+    /// An operation of one argument, by name; none when there is no such operation.
+    const ArgumentOperation* argumentOperation(std::string_view name) const {
+        const auto it = argumentOperations_.find(name);
+        return it == argumentOperations_.end() ? nullptr : &it->second;
+    }
+    void addArgumentOperation(std::string name, ArgumentOperation op) {
+        const bool added = argumentOperations_.emplace(name, std::move(op)).second;
+        PLATFORM_ASSERT(added, name_ + " declares operation \"" + name + "\" twice");
+    }
+
 private:
     std::string name_;
     std::type_index cppType_;
     std::function<std::unique_ptr<Component>()> factory_;
     std::vector<std::pair<std::string, FieldSetter>> fields_;
     std::map<std::string, Operation, std::less<>> operations_;
+    std::map<std::string, ArgumentOperation, std::less<>> argumentOperations_;
 };
 
 /// Declares a type's fields and operations, in the class's declaration order.
@@ -190,6 +227,17 @@ public:
 
     ComponentTypeBuilder& operation(std::string name, void (T::*fn)()) {
         type_->addOperation(std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); });
+        return *this;
+    }
+
+    /// An operation of one argument (int, float, bool, string or scene object) for UI bindings.
+    template <class A>
+    ComponentTypeBuilder& operation(std::string name, void (T::*fn)(A)) {
+        constexpr std::size_t kind = operationArgumentKind<A>();
+        type_->addArgumentOperation(std::move(name),
+                                    {kind, [fn](Component& c, const OperationArgument& a) {
+                                         (static_cast<T&>(c).*fn)(std::get<kind>(a));
+                                     }});
         return *this;
     }
 

@@ -63,6 +63,8 @@ public:
     /// Changes scene at the end of this frame (the last request of a frame wins). An unknown
     /// name, or a scene that fails to build, is logged and the game stays where it is.
     void loadScene(std::string_view name);
+    /// Whether a scene of that name can be loaded (for checking data before asking for it).
+    bool hasScene(std::string_view name) const { return scenes_ && scenes_->hasScene(name); }
     /// Changes scene at once; for the start of a run and for tests, never inside a frame.
     /// False (with the reason logged) when the scene cannot be built.
     bool loadSceneNow(std::string_view name);

@@ -1,0 +1,108 @@
+#include "platform/render/camera.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/texture_cache.h"
+
+namespace platform {
+
+PictureMapping Camera::mapping(Vec2 pictureSize) const {
+    const Vec3 p = object().position();
+    const float scale = pictureSize.y / (2 * std::max(orthographicSize, 1e-6f));
+    return {scale, pictureSize.x / 2 - p.x * scale, pictureSize.y / 2 + p.y * scale};
+}
+
+Vec2 Camera::screenToWorld(Vec2 pixel, Vec2 pictureSize) const {
+    return mapping(pictureSize).fromPicture({pixel.x, pictureSize.y - pixel.y});
+}
+
+Camera* mainCamera(const World& world) {
+    SceneObject* o = world.find("Main Camera");
+    return o ? o->getComponent<Camera>() : nullptr;
+}
+
+bool drawsBefore(const DrawKey& a, const DrawKey& b) {
+    if (a.order != b.order) {
+        return a.order < b.order;
+    }
+    if (a.z != b.z) {
+        return a.z > b.z;
+    }
+    return a.sequence < b.sequence;
+}
+
+namespace {
+
+template <class F>
+void forEachActive(SceneObject& o, F& f) {
+    if (!o.activeSelf()) {
+        return;
+    }
+    f(o);
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        forEachActive(*o.child(i), f);
+    }
+}
+
+}  // namespace
+
+Rgba8 WorldPainter::background(const World& world) {
+    const Camera* camera = mainCamera(world);
+    if (!camera || !camera->activeAndEnabled()) {
+        return {0, 0, 0, 255};
+    }
+    Rgba8 c = toRgba8(camera->backgroundColor);
+    c.a = 255;
+    return c;
+}
+
+void WorldPainter::paint(World& world, RenderDevice& device, TextureCache& textures,
+                         Vec2 pictureSize, bool backgroundDone) {
+    if (!backgroundDone) {
+        // A fill, not a clear: a clear ignores the viewport and would paint the letterbox bars.
+        device.fillRect({0, 0, pictureSize.x, pictureSize.y}, background(world), BlendMode::None);
+    }
+    Camera* camera = mainCamera(world);
+    if (!camera || !camera->activeAndEnabled()) {
+        return;
+    }
+    entries_.clear();
+    auto collect = [this](SceneObject& o) {
+        if (o.rect()) {
+            return;  // UI draws on its canvas
+        }
+        for (const auto& c : o.components()) {
+            if (auto* g = dynamic_cast<WorldGraphic*>(c.get()); g && g->enabled()) {
+                entries_.push_back({{g->drawOrder(), o.position().z, entries_.size()}, g});
+            }
+        }
+    };
+    for (const auto& root : world.roots()) {
+        forEachActive(*root, collect);
+    }
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return drawsBefore(a.key, b.key); });
+    WorldPaint paint{device, textures, camera->mapping(pictureSize), world.log()};
+    for (const Entry& e : entries_) {
+        e.graphic->paint(paint);
+    }
+}
+
+void SpriteRenderer::paint(WorldPaint& paint) {
+    Texture* texture = paint.textures.texture(sprite);
+    if (!texture) {
+        return;
+    }
+    const float w = float(texture->width()) / kSpritePixelsPerUnit;
+    const float h = float(texture->height()) / kSpritePixelsPerUnit;
+    const PlacedQuad quad =
+        placeQuad(object().localToWorld(), {-w / 2, -h / 2, w, h}, paint.mapping);
+    if (!drawQuad(paint.device, *texture, quad, toRgba8(color), flipX, flipY)) {
+        paint.log.error("drawing sprite \"" + sprite.path + "\": " + paint.device.lastError());
+    }
+}
+
+}  // namespace platform

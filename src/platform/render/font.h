@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// A glyph's coverage, white ink: `alpha` row by row, placed `offsetX` right of the pen and
+/// `offsetY` below the line's top.
+struct GlyphBitmap {
+    int width = 0;
+    int height = 0;
+    int offsetX = 0;
+    int offsetY = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+/// The style a face is opened in.
+struct FaceStyle {
+    int pixelSize = 16;
+    bool bold = false;
+    bool italic = false;
+    friend auto operator<=>(const FaceStyle&, const FaceStyle&) = default;
+};
+
+/// One face at one size and style. Layout measures with `advance` and drawing places the
+/// bitmaps `render` makes at those same advances.
+class FontFace {
+public:
+    virtual ~FontFace() = default;
+    /// Distance from one line's top to the next, in pixels.
+    virtual int lineHeight() const = 0;
+    virtual int ascent() const = 0;
+    /// Pen advance in pixels.
+    virtual int advance(char32_t ch) = 0;
+    /// False when the face has no outline for it (a blank is then drawn).
+    virtual bool render(char32_t ch, GlyphBitmap& out) = 0;
+};
+
+/// The faces of one font family at any size and style.
+class FontFamily {
+public:
+    virtual ~FontFamily() = default;
+    /// Opened on first use and kept; none when it cannot be opened.
+    virtual FontFace* face(FaceStyle style) = 0;
+};
+
+/// The game's type: the face named "Noto Sans CJK TC" in the system's Noto CJK collection
+/// (regular, and its bold file for bold). `fontsDir` overrides where the collections are looked
+/// for. None, with the reason in `error`, when it is not installed.
+std::unique_ptr<FontFamily> openGameFont(std::string& error, const std::string& fontsDir = {});
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/sprite.h"
+#include "platform/render/world_graphic.h"
+
+namespace platform {
+
+/// Emits particles from a box around its object that fly in a straight line (rain, storm).
+/// Particles live in world space: moving the object moves where new ones start, not the old.
+/// Start values are read at each particle's birth, so a tween of `startSpeed` changes the
+/// particles emitted from then on. Its random numbers are its own (seeded by `seed`), so it
+/// never disturbs the game's.
+class ParticleSystem : public WorldGraphic {
+public:
+    /// World units a second along `direction`.
+    float startSpeed = 5;
+    /// Seconds.
+    float startLifetime = 2;
+    /// World units across (the width of a streak).
+    float startSize = 0.1f;
+    Color startColor = Color::white();
+    /// Particles a second.
+    float emissionRate = 10;
+    std::int32_t maxParticles = 1000;
+    /// Width and height of the emitting box, centred on the object, in world units.
+    Vec2 shapeSize{1, 0};
+    /// Degrees from +x, counter-clockwise: -90 is straight down.
+    float direction = -90;
+    /// Degrees of random spread either side of `direction`.
+    float spread = 0;
+    /// A streak's length is startSize + speed x this (0: square particles).
+    float lengthScale = 0;
+    /// A picture for each particle; none: a plain rectangle.
+    Sprite sprite;
+    std::int32_t sortingOrder = 0;
+    std::uint32_t seed = 1;
+
+    struct Particle {
+        Vec2 position;
+        Vec2 velocity;
+        float age = 0;
+        float lifetime = 0;
+        float size = 0;
+        Color color;
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+    /// Removes every particle.
+    void clear() { particles_.clear(); }
+
+    void onCreate() override { random_ = seed ? seed : 1; }
+    void update() override;
+    std::int32_t drawOrder() const override { return sortingOrder; }
+    void paint(WorldPaint& paint) override;
+
+private:
+    float next01();
+
+    std::vector<Particle> particles_;
+    double pending_ = 0;
+    std::uint32_t random_ = 1;
+};
+
+}  // namespace platform

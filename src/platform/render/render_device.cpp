@@ -1,0 +1,76 @@
+#include "platform/render/render_device.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/render/window.h"
+
+namespace platform {
+
+std::shared_ptr<Texture> RenderDevice::createTexture(const Bitmap& image, bool linear) {
+    std::shared_ptr<Texture> t =
+        createTexture(image.width, image.height, TextureUse::Static, linear);
+    if (t &&
+        !updateTexture(*t, {0, 0, image.width, image.height}, image.pixels.data(), image.width)) {
+        return nullptr;
+    }
+    return t;
+}
+
+PixelRect letterbox(PixelRect output) {
+    // Integer maths so that 1280x720 and friends map exactly, with no one-pixel bars.
+    int w = output.w, h = output.h;
+    if (std::int64_t(w) * 9 > std::int64_t(h) * 16) {
+        w = int(std::int64_t(h) * 16 / 9);
+    } else {
+        h = int(std::int64_t(w) * 9 / 16);
+    }
+    return {output.x + (output.w - w) / 2, output.y + (output.h - h) / 2, w, h};
+}
+
+namespace {
+
+int channelDifference(Rgba8 p, Rgba8 q) {
+    return std::max(
+        {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+}
+
+// The smallest difference between a's pixel at (x, y) and b's pixels within `reach` of it.
+int nearestDifference(const Bitmap& a, const Bitmap& b, int x, int y, int reach) {
+    int best = 255;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int bx = x + dx, by = y + dy;
+            if (bx >= 0 && by >= 0 && bx < b.width && by < b.height) {
+                best = std::min(best, channelDifference(a.at(x, y), b.at(bx, by)));
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+BitmapDifference compareBitmaps(const Bitmap& a, const Bitmap& b, int channelTolerance, int reach) {
+    if (a.width != b.width || a.height != b.height || a.empty()) {
+        return {};
+    }
+    std::size_t differing = 0;
+    int largest = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            int d = channelDifference(a.at(x, y), b.at(x, y));
+            if (d > channelTolerance && reach > 0) {
+                d = std::max(nearestDifference(a, b, x, y, reach),
+                             nearestDifference(b, a, x, y, reach));
+            }
+            largest = std::max(largest, d);
+            if (d > channelTolerance) {
+                ++differing;
+            }
+        }
+    }
+    return {double(differing) / double(a.pixels.size()), largest};
+}
+
+}  // namespace platform

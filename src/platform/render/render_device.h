@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/math/vec.h"
+#include "platform/render/bitmap.h"
+
+namespace platform {
+
+/// The blend modes both SDL renderers implement; nothing else is used.
+enum class BlendMode { None, Blend, Add, Mod, Mul };
+
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(PixelRect, PixelRect) = default;
+};
+
+struct FloatRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(FloatRect, FloatRect) = default;
+};
+
+/// A picture on the device. Made by a `RenderDevice`; usable only with the device that made it.
+class Texture {
+public:
+    virtual ~Texture() = default;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+protected:
+    Texture(int w, int h) : width_(w), height_(h) {}
+
+private:
+    int width_, height_;
+};
+
+enum class TextureUse {
+    Static,     // uploaded once
+    Streaming,  // parts updated now and then (glyph atlas)
+    Target,     // drawn into
+};
+
+/// One textured rectangle: `source` (texels; all when w is 0) onto `dest` (pixels of the current
+/// target), turned by `angleDegrees` clockwise on screen about `center` (relative to `dest`).
+struct TextureDraw {
+    PixelRect source;
+    FloatRect dest;
+    float angleDegrees = 0;
+    Vec2 center;
+    bool flipX = false;
+    bool flipY = false;
+    Rgba8 tint{255, 255, 255, 255};
+    BlendMode blend = BlendMode::Blend;
+};
+
+/// A 2D drawing surface: a window's accelerated renderer or a software one drawing in memory.
+/// Coordinates are pixels of the current target with the origin at its top left. Every call that
+/// can fail returns false and keeps the reason in `lastError()`.
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    /// Size in pixels of what the device draws into (the window or the surface).
+    virtual PixelRect outputSize() const = 0;
+    virtual bool software() const = 0;
+
+    /// None (with `lastError()`) when the device cannot make it. `linear` picks linear filtering.
+    virtual std::shared_ptr<Texture> createTexture(int width, int height, TextureUse use,
+                                                   bool linear) = 0;
+    std::shared_ptr<Texture> createTexture(const Bitmap& image, bool linear);
+    virtual bool updateTexture(Texture& texture, PixelRect area, const Rgba8* pixels,
+                               int pixelsPerRow) = 0;
+
+    /// Draws into `target` (made with TextureUse::Target) from now on; none: the output.
+    virtual bool setTarget(Texture* target) = 0;
+    /// Limits drawing to `area` of the current target and makes its top left the origin;
+    /// an empty rect removes the limit.
+    virtual bool setViewport(PixelRect area) = 0;
+    virtual bool clear(Rgba8 color) = 0;
+    virtual bool draw(Texture& texture, const TextureDraw& draw) = 0;
+    virtual bool fillRect(FloatRect area, Rgba8 color, BlendMode blend) = 0;
+    /// The pixels of `area` of the current target.
+    virtual bool readPixels(PixelRect area, Bitmap& out) = 0;
+    /// Shows the frame (windows); a no-op for a software device.
+    virtual void present() = 0;
+
+    const std::string& lastError() const { return lastError_; }
+
+protected:
+    bool fail(std::string message) {
+        lastError_ = std::move(message);
+        return false;
+    }
+
+private:
+    std::string lastError_;
+};
+
+/// A software device drawing into memory, for headless runs, tests and screenshots.
+std::unique_ptr<RenderDevice> createSoftwareDevice(int width, int height, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,246 @@
+#include "platform/render/sdl/sdl_device.h"
+
+#include <SDL_image.h>
+
+namespace platform::sdl {
+namespace {
+
+// The native order of the software surface and of the fast blitters.
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
+
+std::uint32_t packArgb(Rgba8 c) {
+    return (std::uint32_t(c.a) << 24) | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) |
+           c.b;
+}
+
+}  // namespace
+
+SDL_BlendMode toSdl(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::None:
+            return SDL_BLENDMODE_NONE;
+        case BlendMode::Blend:
+            return SDL_BLENDMODE_BLEND;
+        case BlendMode::Add:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Mod:
+            return SDL_BLENDMODE_MOD;
+        case BlendMode::Mul:
+            return SDL_BLENDMODE_MUL;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+SdlDevice::SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
+    : renderer_(renderer), surface_(ownedSurface) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+}
+
+SdlDevice::~SdlDevice() {
+    SDL_DestroyRenderer(renderer_);
+    if (surface_) {
+        SDL_FreeSurface(surface_);
+    }
+}
+
+bool SdlDevice::sdlFail(const char* what) {
+    return fail(std::string(what) + ": " + SDL_GetError());
+}
+
+PixelRect SdlDevice::outputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {0, 0, w, h};
+}
+
+std::shared_ptr<Texture> SdlDevice::createTexture(int width, int height, TextureUse use,
+                                                  bool linear) {
+    const int access = use == TextureUse::Target      ? SDL_TEXTUREACCESS_TARGET
+                       : use == TextureUse::Streaming ? SDL_TEXTUREACCESS_STREAMING
+                                                      : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, kFormat, access, width, height);
+    if (!t) {
+        sdlFail("SDL_CreateTexture");
+        return nullptr;
+    }
+    if (SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) != 0 ||
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND) != 0) {
+        sdlFail("SDL_SetTexture*Mode");
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return std::make_shared<SdlTexture>(t, width, height);
+}
+
+bool SdlDevice::updateTexture(Texture& texture, PixelRect area, const Rgba8* pixels,
+                              int pixelsPerRow) {
+    scratch_.resize(std::size_t(area.w) * area.h);
+    for (int y = 0; y < area.h; ++y) {
+        const Rgba8* row = pixels + std::size_t(y) * pixelsPerRow;
+        for (int x = 0; x < area.w; ++x) {
+            scratch_[std::size_t(y) * area.w + x] = packArgb(row[x]);
+        }
+    }
+    const SDL_Rect r{area.x, area.y, area.w, area.h};
+    if (SDL_UpdateTexture(static_cast<SdlTexture&>(texture).get(), &r, scratch_.data(),
+                          area.w * 4) != 0) {
+        return sdlFail("SDL_UpdateTexture");
+    }
+    return true;
+}
+
+bool SdlDevice::setTarget(Texture* target) {
+    SDL_Texture* t = target ? static_cast<SdlTexture*>(target)->get() : nullptr;
+    // Setting a target flushes SDL's queued draws, a stall on GL drivers: skip no-op changes.
+    if (SDL_GetRenderTarget(renderer_) == t) {
+        return true;
+    }
+    if (SDL_SetRenderTarget(renderer_, t) != 0) {
+        return sdlFail("SDL_SetRenderTarget");
+    }
+    return true;
+}
+
+bool SdlDevice::setViewport(PixelRect area) {
+    SDL_Rect whole{0, 0, 0, 0};
+    if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
+        SDL_QueryTexture(t, nullptr, nullptr, &whole.w, &whole.h);
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &whole.w, &whole.h);
+    }
+    const SDL_Rect r = area.w > 0 ? SDL_Rect{area.x, area.y, area.w, area.h} : whole;
+    SDL_Rect current;
+    SDL_RenderGetViewport(renderer_, &current);
+    if (SDL_RectEquals(&current, &r)) {
+        return true;
+    }
+    if (SDL_RenderSetViewport(renderer_, &r) != 0) {
+        return sdlFail("SDL_RenderSetViewport");
+    }
+    return true;
+}
+
+bool SdlDevice::clear(Rgba8 c) {
+    if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE) != 0 ||
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a) != 0 ||
+        SDL_RenderClear(renderer_) != 0) {
+        return sdlFail("SDL_RenderClear");
+    }
+    return true;
+}
+
+bool SdlDevice::draw(Texture& texture, const TextureDraw& d) {
+    SDL_Texture* t = static_cast<SdlTexture&>(texture).get();
+    if (SDL_SetTextureBlendMode(t, toSdl(d.blend)) != 0) {
+        return sdlFail("SDL_SetTextureBlendMode");
+    }
+    if (SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b) != 0 ||
+        SDL_SetTextureAlphaMod(t, d.tint.a) != 0) {
+        return sdlFail("SDL_SetTextureColorMod");
+    }
+    const SDL_Rect src{d.source.x, d.source.y, d.source.w, d.source.h};
+    const SDL_FRect dst{d.dest.x, d.dest.y, d.dest.w, d.dest.h};
+    const SDL_Rect* srcp = d.source.w > 0 ? &src : nullptr;
+    int rc;
+    if (d.angleDegrees == 0 && !d.flipX && !d.flipY) {
+        rc = SDL_RenderCopyF(renderer_, t, srcp, &dst);
+    } else {
+        const SDL_FPoint center{d.center.x, d.center.y};
+        const int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
+        rc = SDL_RenderCopyExF(renderer_, t, srcp, &dst, d.angleDegrees, &center,
+                               static_cast<SDL_RendererFlip>(flip));
+    }
+    if (rc != 0) {
+        return sdlFail("SDL_RenderCopy");
+    }
+    return true;
+}
+
+bool SdlDevice::fillRect(FloatRect area, Rgba8 c, BlendMode blend) {
+    const SDL_FRect r{area.x, area.y, area.w, area.h};
+    if (SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend)) != 0) {
+        return sdlFail("SDL_SetRenderDrawBlendMode");
+    }
+    if (SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a) != 0 ||
+        SDL_RenderFillRectF(renderer_, &r) != 0) {
+        return sdlFail("SDL_RenderFillRect");
+    }
+    return true;
+}
+
+bool SdlDevice::readPixels(PixelRect area, Bitmap& out) {
+    out = Bitmap(area.w, area.h);
+    const SDL_Rect r{area.x, area.y, area.w, area.h};
+    // ABGR8888 is r, g, b, a in memory on a little-endian machine, the layout of Rgba8.
+    static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "pixel layout assumes little endian");
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ABGR8888, out.pixels.data(),
+                             area.w * 4) != 0) {
+        return sdlFail("SDL_RenderReadPixels");
+    }
+    return true;
+}
+
+void SdlDevice::present() {
+    if (!surface_) {
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+}  // namespace platform::sdl
+
+namespace platform {
+
+std::unique_ptr<RenderDevice> createSoftwareDevice(int width, int height, std::string& error) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = std::string("SDL_CreateRGBSurfaceWithFormat: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        error = std::string("SDL_CreateSoftwareRenderer: ") + SDL_GetError();
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<sdl::SdlDevice>(renderer, surface);
+}
+
+std::optional<Bitmap> loadPng(const std::filesystem::path& file) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) {
+        return std::nullopt;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        return std::nullopt;
+    }
+    Bitmap image(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const Rgba8*>(
+            static_cast<const void*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch));
+        std::copy(row, row + rgba->w, image.pixels.begin() + std::ptrdiff_t(y) * rgba->w);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+bool savePng(const Bitmap& image, const std::filesystem::path& file) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba8*>(image.pixels.data()),
+                                                        image.width, image.height, 32,
+                                                        image.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) {
+        return false;
+    }
+    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace platform

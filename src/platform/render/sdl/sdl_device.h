@@ -1,0 +1,55 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/render/render_device.h"
+
+namespace platform::sdl {
+
+class SdlTexture : public Texture {
+public:
+    SdlTexture(SDL_Texture* texture, int w, int h) : Texture(w, h), texture_(texture) {}
+    ~SdlTexture() override { SDL_DestroyTexture(texture_); }
+    SDL_Texture* get() const { return texture_; }
+
+private:
+    SDL_Texture* texture_;
+};
+
+/// A device over an SDL renderer; owns the renderer, and the surface for a software one.
+class SdlDevice : public RenderDevice {
+public:
+    SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface);
+    ~SdlDevice() override;
+
+    PixelRect outputSize() const override;
+    bool software() const override { return software_; }
+    std::shared_ptr<Texture> createTexture(int width, int height, TextureUse use,
+                                           bool linear) override;
+    bool updateTexture(Texture& texture, PixelRect area, const Rgba8* pixels,
+                       int pixelsPerRow) override;
+    bool setTarget(Texture* target) override;
+    bool setViewport(PixelRect area) override;
+    bool clear(Rgba8 color) override;
+    bool draw(Texture& texture, const TextureDraw& draw) override;
+    bool fillRect(FloatRect area, Rgba8 color, BlendMode blend) override;
+    bool readPixels(PixelRect area, Bitmap& out) override;
+    void present() override;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    bool sdlFail(const char* what);
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    bool software_ = false;
+    std::vector<std::uint32_t> scratch_;
+};
+
+SDL_BlendMode toSdl(BlendMode mode);
+
+}  // namespace platform::sdl

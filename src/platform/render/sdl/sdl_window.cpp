@@ -1,0 +1,115 @@
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/input/sdl/sdl_input.h"
+#include "platform/render/sdl/sdl_device.h"
+#include "platform/render/window.h"
+
+namespace platform {
+namespace {
+
+class SdlWindow : public Window {
+public:
+    SdlWindow(SDL_Window* window, std::unique_ptr<sdl::SdlDevice> device)
+        : window_(window), device_(std::move(device)) {}
+    ~SdlWindow() override {
+        device_.reset();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    RenderDevice& device() override { return *device_; }
+    bool closeRequested() const override { return closeRequested_; }
+    bool fullScreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+
+    bool setResolution(int width, int height, bool fullScreen) override {
+        if (fullScreen) {
+            SDL_SetWindowSize(window_, width, height);
+            return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+        }
+        if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+            return false;
+        }
+        SDL_SetWindowSize(window_, width, height);
+        return true;
+    }
+
+    bool openUrl(std::string_view url) override {
+        return SDL_OpenURL(std::string(url).c_str()) == 0;
+    }
+
+    void poll(double /*time*/, std::vector<InputEvent>& out) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) {
+                closeRequested_ = true;
+                continue;
+            }
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            std::optional<InputEvent> event = translateSdlEvent(e, wh);
+            if (!event) {
+                continue;
+            }
+            if (event->kind != InputEvent::Kind::KeyDown &&
+                event->kind != InputEvent::Kind::KeyUp) {
+                event->position = toPicture(event->position.x, float(wh) - event->position.y);
+            }
+            out.push_back(*event);
+        }
+    }
+
+private:
+    // Window coordinates to pixels of the letterboxed picture, origin at its bottom left.
+    Vec2 toPicture(float x, float y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const PixelRect out = device_->outputSize();
+        const PixelRect box = letterbox(out);
+        const float px = x * float(out.w) / float(ww > 0 ? ww : 1);
+        const float py = y * float(out.h) / float(wh > 0 ? wh : 1);
+        return {px - float(box.x), float(box.h) - (py - float(box.y))};
+    }
+
+    SDL_Window* window_;
+    std::unique_ptr<sdl::SdlDevice> device_;
+    bool closeRequested_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> openWindow(const WindowSettings& settings, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL_Init(video): ") + SDL_GetError();
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         settings.width, settings.height, flags);
+    if (!window) {
+        error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (settings.vsync) {
+        rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, rendererFlags);
+    if (!renderer) {
+        error = std::string("SDL_CreateRenderer: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(window, std::make_unique<sdl::SdlDevice>(renderer, nullptr));
+}
+
+}  // namespace platform

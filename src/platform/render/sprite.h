@@ -1,0 +1,39 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "platform/core/component_registry.h"
+
+namespace platform {
+
+/// A picture by resource path ("UI/Flower/boy_eye1" is
+/// `<content>/resources/UI/Flower/boy_eye1.png`). Empty: no picture. Pictures have their pivot at
+/// the centre and 100 pixels to a world unit.
+struct Sprite {
+    std::string path;
+
+    bool empty() const { return path.empty(); }
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+};
+
+inline constexpr float kSpritePixelsPerUnit = 100;
+
+/// A component that shows a sprite an animator can set (sprite renderers, UI images).
+class SpriteTarget {
+public:
+    virtual ~SpriteTarget() = default;
+    virtual void showSprite(const Sprite& sprite) = 0;
+};
+
+/// Scene data writes a sprite as its resource path, or null for none.
+template <>
+struct FieldTraits<Sprite> {
+    static std::string read(const nlohmann::json& v, const FieldContext&, Sprite& out);
+};
+template <>
+struct FieldTraits<std::vector<Sprite>> {
+    static std::string read(const nlohmann::json& v, const FieldContext&, std::vector<Sprite>& out);
+};
+
+}  // namespace platform

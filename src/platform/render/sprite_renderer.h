@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/render/sprite.h"
+#include "platform/render/world_graphic.h"
+
+namespace platform {
+
+/// Draws a sprite centred on its object, tinted by `color` (alpha included).
+class SpriteRenderer : public WorldGraphic, public SpriteTarget {
+public:
+    Sprite sprite;
+    Color color = Color::white();
+    bool flipX = false;
+    bool flipY = false;
+    std::int32_t sortingOrder = 0;
+
+    std::int32_t drawOrder() const override { return sortingOrder; }
+    void paint(WorldPaint& paint) override;
+    void showSprite(const Sprite& s) override { sprite = s; }
+};
+
+}  // namespace platform

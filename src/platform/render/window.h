@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/input_source.h"
+#include "platform/render/render_device.h"
+
+namespace platform {
+
+struct WindowSettings {
+    std::string title = "zhuxi";
+    int width = 1280;
+    int height = 720;
+    bool fullScreen = false;
+    bool vsync = true;
+};
+
+/// The game's window with its accelerated renderer. Also the input source of play: it turns
+/// the system's mouse, touch and key events into `InputEvent`s, with pointer positions in pixels
+/// of the letterboxed 16:9 picture (origin bottom left).
+/// Runs under `SDL_VIDEODRIVER=offscreen` without a display.
+class Window : public InputSource {
+public:
+    ~Window() override = default;
+
+    virtual RenderDevice& device() = 0;
+    /// The system asked the program to close (window closed, phone back key is a key event).
+    virtual bool closeRequested() const = 0;
+    /// Window size in screen coordinates; full screen uses the display's mode.
+    virtual bool setResolution(int width, int height, bool fullScreen) = 0;
+    virtual bool fullScreen() const = 0;
+    /// Opens a web address in the system's browser (never through a shell).
+    virtual bool openUrl(std::string_view url) = 0;
+};
+
+/// None, with the reason in `error`, when no window can be opened.
+std::unique_ptr<Window> openWindow(const WindowSettings& settings, std::string& error);
+
+/// The largest 16:9 rectangle centred in `output`: the letterbox the game draws in.
+PixelRect letterbox(PixelRect output);
+
+}  // namespace platform

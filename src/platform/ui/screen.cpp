@@ -1,0 +1,116 @@
+#include "platform/ui/screen.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/render/texture_cache.h"
+#include "platform/render/window.h"
+
+namespace platform {
+
+Screen::Screen(RenderDevice* device, TextureCache& textures, FontFamily* fonts)
+    : device_(device), textures_(textures), fonts_(fonts) {
+    if (device_) {
+        atlas_ = std::make_unique<GlyphAtlas>(*device_);
+    }
+}
+
+Screen::~Screen() = default;
+
+void Screen::requestScreenshot(std::filesystem::path file) {
+    requested_.push_back(std::move(file));
+}
+
+void Screen::scheduleScreenshot(double seconds, std::filesystem::path file) {
+    scheduled_.push_back({seconds, std::move(file)});
+    std::stable_sort(scheduled_.begin(), scheduled_.end(),
+                     [](const Scheduled& a, const Scheduled& b) { return a.seconds < b.seconds; });
+}
+
+void Screen::draw(World& world) {
+    if (device_) {
+        const PixelRect box = letterbox(device_->outputSize());
+        world.setScreenSize({float(box.w), float(box.h)});
+    }
+    taps_.route(world, textures_);
+
+    std::vector<std::filesystem::path> due = std::move(requested_);
+    requested_.clear();
+    while (!scheduled_.empty() && scheduled_.front().seconds <= world.time().time + 1e-9) {
+        due.push_back(std::move(scheduled_.front().file));
+        scheduled_.erase(scheduled_.begin());
+    }
+    if (!device_ || (!drawEveryFrame_ && due.empty())) {
+        for (const auto& file : due) {
+            errors_.push_back(file.string() + ": nothing to draw with");
+        }
+        return;
+    }
+    render(world);
+    for (const auto& file : due) {
+        writeScreenshot(file, world);
+    }
+    if (drawEveryFrame_) {
+        device_->present();
+    }
+}
+
+bool Screen::render(World& world) {
+    if (!device_) {
+        return false;
+    }
+    RenderDevice& d = *device_;
+    const PixelRect output = d.outputSize();
+    const PixelRect box = letterbox(output);
+    const Vec2 size{float(box.w), float(box.h)};
+    const bool effects = CameraEffects::anyActive(world);
+    // Without bars the clear can paint the background itself: one full-screen pass fewer.
+    const bool clearIsBackground = !effects && box == output;
+    bool ok = d.setTarget(nullptr) && d.setViewport({}) &&
+              d.clear(clearIsBackground ? WorldPainter::background(world) : Rgba8{0, 0, 0, 255});
+    if (effects) {
+        if (!sceneTarget_ || sceneTarget_->width() != box.w || sceneTarget_->height() != box.h) {
+            sceneTarget_ = d.createTexture(box.w, box.h, TextureUse::Target, true);
+        }
+        if (sceneTarget_ && d.setTarget(sceneTarget_.get())) {
+            worldPainter_.paint(world, d, textures_, size);
+            ok = effects_.apply(world, d, *sceneTarget_, box, world.time().time, world.log()) && ok;
+        } else {
+            ok = false;
+        }
+    } else {
+        ok = d.setViewport(box) && ok;
+        worldPainter_.paint(world, d, textures_, size, clearIsBackground);
+    }
+    ok = d.setTarget(nullptr) && d.setViewport(box) && ok;
+    uiPainter_.paint(world,
+                     UiPaint{d, textures_, fonts_, atlas_.get(), {1, 0, size.y}, 1, world.log()});
+    if (!ok) {
+        world.log().error("drawing the frame: " + d.lastError());
+    }
+    return ok;
+}
+
+bool Screen::writeScreenshot(const std::filesystem::path& file, World& world) {
+    const PixelRect box = letterbox(device_->outputSize());
+    Bitmap pixels;
+    if (!device_->setTarget(nullptr) || !device_->setViewport({}) ||
+        !device_->readPixels(box, pixels)) {
+        errors_.push_back(file.string() + ": " + device_->lastError());
+        world.log().error("screenshot " + file.string() + ": " + device_->lastError());
+        return false;
+    }
+    for (Rgba8& p : pixels.pixels) {
+        p.a = 255;
+    }
+    if (!savePng(pixels, file)) {
+        errors_.push_back(file.string() + ": cannot write the file");
+        world.log().error("screenshot " + file.string() + ": cannot write the file");
+        return false;
+    }
+    written_.push_back(file);
+    return true;
+}
+
+}  // namespace platform

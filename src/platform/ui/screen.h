@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/systems.h"
+#include "platform/render/camera_effects.h"
+#include "platform/render/glyph_atlas.h"
+#include "platform/render/world_graphic.h"
+#include "platform/ui/tap_router.h"
+#include "platform/ui/ui_painter.h"
+
+namespace platform {
+
+class FontFamily;
+class RenderDevice;
+class TextureCache;
+
+/// What the player sees and touches, run by the world at the end of each frame: taps are routed
+/// against the layout of this frame, then the world (through "Main Camera" and its effects) and
+/// the canvases are drawn into the 16:9 letterbox of the device's output.
+///
+/// Play draws every frame. Headless runs (`setDrawEveryFrame(false)`) only route taps, and
+/// draw the frames a screenshot is due in.
+class Screen : public FrameRenderer {
+public:
+    /// All outlive the screen. Without a device nothing is drawn (taps still work); without
+    /// fonts, texts are not drawn.
+    Screen(RenderDevice* device, TextureCache& textures, FontFamily* fonts);
+    ~Screen() override;
+
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+
+    /// Writes the next frame drawn to a PNG file, the size of the letterbox.
+    void requestScreenshot(std::filesystem::path file);
+    /// Writes a PNG file of the first frame that ends at or after `seconds` of world time.
+    void scheduleScreenshot(double seconds, std::filesystem::path file);
+    /// Files written so far, and what went wrong with the others.
+    const std::vector<std::filesystem::path>& written() const { return written_; }
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    void draw(World& world) override;
+    /// Draws the frame into the device's output now; false when something failed (logged).
+    bool render(World& world);
+
+private:
+    bool writeScreenshot(const std::filesystem::path& file, World& world);
+
+    RenderDevice* device_;
+    TextureCache& textures_;
+    FontFamily* fonts_;
+    std::unique_ptr<GlyphAtlas> atlas_;
+    WorldPainter worldPainter_;
+    UiPainter uiPainter_;
+    CameraEffects effects_;
+    TapRouter taps_;
+    std::shared_ptr<Texture> sceneTarget_;
+    bool drawEveryFrame_ = true;
+    std::vector<std::filesystem::path> requested_;
+    struct Scheduled {
+        double seconds;
+        std::filesystem::path file;
+    };
+    std::vector<Scheduled> scheduled_;
+    std::vector<std::filesystem::path> written_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include "platform/ui/tap_router.h"
+
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/ui_painter.h"
+
+namespace platform {
+
+UiGraphic* uiTapTargetAt(const World& world, Vec2 screen, TextureCache& textures) {
+    UiGraphic* top = nullptr;
+    for (Canvas* canvas : canvasesInDrawingOrder(world)) {
+        canvas->fit(world.screenSize());
+        forEachGraphic(canvas->object(), [&](UiGraphic& g) {
+            if (!g.raycastTarget) {
+                return;
+            }
+            const Vec3 local = g.object().localToWorld().inverse().apply({screen.x, screen.y, 0});
+            if (g.hitAt(local.xy(), textures)) {
+                top = &g;  // later ones draw on top
+            }
+        });
+    }
+    return top;
+}
+
+namespace {
+
+// The first active pointer target at or above the tapped graphic.
+Component* pointerTargetOf(UiGraphic* hit) {
+    for (SceneObject* o = hit ? &hit->object() : nullptr; o; o = o->parent()) {
+        for (const auto& c : o->components()) {
+            if (dynamic_cast<PointerTarget*>(c.get()) && c->activeAndEnabled()) {
+                return c.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+PointerTarget* asTarget(Component* c) {
+    return dynamic_cast<PointerTarget*>(c);
+}
+
+}  // namespace
+
+void TapRouter::route(World& world, TextureCache& textures) {
+    routeUi(world, textures);
+    routeWorld(world);
+}
+
+void TapRouter::routeUi(World& world, TextureCache& textures) {
+    const InputState& in = world.input();
+    const Vec2 p = in.pointerPosition();
+    if (in.pointerWentDown()) {
+        pressedUi_ = nullptr;
+        Component* c = pointerTargetOf(uiTapTargetAt(world, p, textures));
+        if (c && asTarget(c)->acceptsPointer()) {
+            pressedUi_ = c;
+            asTarget(c)->pointerDown(p);
+        }
+    }
+    if (Component* c = pressedUi_.get(); c && in.pointerHeld()) {
+        asTarget(c)->pointerDrag(p);
+    }
+    if (in.pointerWentUp()) {
+        if (Component* c = pressedUi_.get()) {
+            const bool over = pointerTargetOf(uiTapTargetAt(world, p, textures)) == c;
+            asTarget(c)->pointerUp(p, over);
+        }
+        pressedUi_ = nullptr;
+    }
+}
+
+void TapRouter::routeWorld(World& world) {
+    const InputState& in = world.input();
+    const auto* physics = world.service<PhysicsWorld>();
+    const Camera* camera = mainCamera(world);
+    if (!physics || !camera) {
+        pressedWorld_ = nullptr;
+        return;
+    }
+    const Vec2 point = camera->screenToWorld(in.pointerPosition(), world.screenSize());
+    const auto topmost = [physics, point]() -> SceneObject* {
+        const std::vector<Collider*> hits = physics->collidersAt(point);
+        return hits.empty() ? nullptr : &hits.front()->object();
+    };
+    if (in.pointerWentDown()) {
+        pressedWorld_ = topmost();
+    }
+    if (in.pointerWentUp()) {
+        SceneObject* pressed = pressedWorld_.get();
+        pressedWorld_ = nullptr;
+        if (pressed && topmost() == pressed) {
+            // Hooks may add or remove components; walk a snapshot by handle.
+            std::vector<Ref<Component>> targets;
+            for (const auto& c : pressed->components()) {
+                targets.emplace_back(c.get());
+            }
+            for (const Ref<Component>& r : targets) {
+                if (Component* c = r.get(); c && c->activeAndEnabled()) {
+                    c->onTap();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/core/ref.h"
+#include "platform/math/vec.h"
+
+namespace platform {
+
+class Component;
+class SceneObject;
+class TextureCache;
+class UiGraphic;
+class World;
+
+/// The topmost UI tap target (an enabled graphic with `raycastTarget` on an active object) under
+/// `screen` pixels; none.
+UiGraphic* uiTapTargetAt(const World& world, Vec2 screen, TextureCache& textures);
+
+/// Delivers the pointer to what it lands on, once a frame. UI and world taps are independent:
+/// a press goes to the topmost UI tap target's pointer target and also to the topmost collider
+/// (`PhysicsWorld::collidersAt` under the main camera's view of the pointer). A world tap
+/// (`Component::onTap` on every enabled component of the collider's object) happens when the
+/// press is released over the object it went down on. Without a physics world or a main
+/// camera there are no world taps.
+class TapRouter {
+public:
+    /// Uses this frame's input; `textures` gives the pictures for alpha thresholds.
+    void route(World& world, TextureCache& textures);
+
+private:
+    void routeUi(World& world, TextureCache& textures);
+    void routeWorld(World& world);
+
+    Ref<Component> pressedUi_;
+    Ref<SceneObject> pressedWorld_;
+};
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/camera_effects.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_fixture.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/screen.h"
+
+namespace platform::render_test {
+namespace {
+
+class ParticleTest : public RenderFixture {
+protected:
+    ParticleSystem& rain() {
+        SceneObject& o = world.createObject("Rain");
+        o.setPosition({0, 5, 0});
+        auto& p = o.addComponent<ParticleSystem>();
+        p.emissionRate = 120;
+        p.startSpeed = 6;
+        p.startLifetime = 1;
+        p.shapeSize = {10, 0};
+        return p;
+    }
+};
+
+TEST_F(ParticleTest, EmitsAtItsRateAndParticlesFlyAtTheStartSpeedTheyWereBornWith) {
+    ParticleSystem& p = rain();
+    for (int i = 0; i < 30; ++i) {
+        world.step(1.0f / 60);
+    }
+    EXPECT_EQ(p.particles().size(), 60u);  // half a second at 120 a second
+    for (const auto& q : p.particles()) {
+        EXPECT_NEAR(q.velocity.length(), 6, 1e-4);
+        EXPECT_NEAR(q.velocity.x, 0, 1e-4);  // straight down
+        EXPECT_LE(std::abs(q.position.x), 5);
+        EXPECT_NEAR(q.position.y, 5 - 6 * q.age, 1e-3);
+    }
+
+    p.startSpeed = 12;  // a storm: new drops only
+    world.step(1.0f / 60);
+    world.step(1.0f / 60);
+    int fast = 0, slow = 0;
+    for (const auto& q : p.particles()) {
+        (q.velocity.length() > 9 ? fast : slow)++;
+    }
+    EXPECT_EQ(fast, 4);
+    EXPECT_EQ(slow, 60);
+}
+
+TEST_F(ParticleTest, ParticlesDieAtTheirLifetimeAndNeverExceedTheCap) {
+    ParticleSystem& p = rain();
+    for (int i = 0; i < 120; ++i) {
+        world.step(1.0f / 60);
+    }
+    // One second of life at 120 a second: a steady 120 (born this frame included).
+    EXPECT_NEAR(double(p.particles().size()), 120, 2);
+    for (const auto& q : p.particles()) {
+        EXPECT_LT(q.age, 1);
+    }
+    p.maxParticles = 50;
+    p.clear();
+    for (int i = 0; i < 60; ++i) {
+        world.step(1.0f / 60);
+    }
+    EXPECT_EQ(p.particles().size(), 50u);
+}
+
+TEST_F(ParticleTest, TheSameSeedGivesTheSameRain) {
+    ParticleSystem& a = rain();
+    ParticleSystem& b = rain();
+    for (int i = 0; i < 10; ++i) {
+        world.step(1.0f / 60);
+    }
+    ASSERT_EQ(a.particles().size(), b.particles().size());
+    for (std::size_t i = 0; i < a.particles().size(); ++i) {
+        EXPECT_EQ(a.particles()[i].position, b.particles()[i].position);
+    }
+}
+
+class EffectImageTest : public RenderFixture {
+protected:
+    EffectImageTest() {
+        std::string error;
+        device = createSoftwareDevice(320, 180, error);
+        EXPECT_TRUE(device) << error;
+        textures.setDevice(device.get());
+        world.setScreenSize({320, 180});
+        // A soft gradient from dark to light, left to right.
+        Bitmap ramp(320, 180);
+        for (int y = 0; y < 180; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const auto v = std::uint8_t(x * 255 / 319);
+                ramp.at(x, y) = {v, std::uint8_t(v / 2 + 60), std::uint8_t(255 - v), 255};
+            }
+        }
+        textures.put("Test/ramp", ramp);
+        camera = &makeCamera(0.9f);
+        world.createObject("Back").addComponent<SpriteRenderer>().sprite = {"Test/ramp"};
+    }
+
+    Bitmap draw() {
+        Screen screen(device.get(), textures, nullptr);
+        EXPECT_TRUE(screen.render(world)) << device->lastError();
+        Bitmap out;
+        EXPECT_TRUE(device->readPixels(device->outputSize(), out));
+        return out;
+    }
+
+    std::unique_ptr<RenderDevice> device;
+    SceneObject* camera = nullptr;
+};
+
+TEST_F(EffectImageTest, ToonFlashDeepensDarksAndBurnsLightsOnlyWhileEnabled) {
+    const Bitmap plain = draw();
+    auto& toon = camera->addComponent<ToonEffect>();
+    const Bitmap flashed = draw();
+    // 2x^2: a quarter grey goes to an eighth, three quarters burn out to white.
+    const auto red = [](const Bitmap& b, int x) { return int(b.at(x, 90).r); };
+    EXPECT_NEAR(red(plain, 80), 64, 2);
+    EXPECT_NEAR(red(flashed, 80), 32, 3);
+    EXPECT_NEAR(red(plain, 240), 192, 2);
+    EXPECT_EQ(red(flashed, 240), 255);
+    expectLooksLike(flashed, "toon_flash");
+    toon.setEnabled(false);
+    EXPECT_EQ(compareBitmaps(draw(), plain, 0).largestChannelDifference, 0);
+}
+
+TEST_F(EffectImageTest, RainStreaksFollowSizeAndFade) {
+    const Bitmap dry = draw();
+    auto& rain = camera->addComponent<RainEffect>();
+    rain.size = 1;
+    rain.fade = 1;
+    world.step(0.5f);
+    const Bitmap light = draw();
+    expectLooksLike(light, "rain_overlay");
+    const double lightShare = compareBitmaps(light, dry, 8).differingShare;
+    rain.size = 2.5f;
+    const double heavyShare = compareBitmaps(draw(), dry, 8).differingShare;
+    EXPECT_GT(lightShare, 0.01);
+    EXPECT_GT(heavyShare, lightShare * 1.5);  // longer, thicker streaks cover more
+    rain.fade = 0.3f;
+    const BitmapDifference faded = compareBitmaps(draw(), dry, 0);
+    rain.fade = 1;
+    EXPECT_LT(faded.largestChannelDifference,
+              compareBitmaps(draw(), dry, 0).largestChannelDifference);
+    rain.fade = 0;
+    EXPECT_EQ(compareBitmaps(draw(), dry, 0).largestChannelDifference, 0);
+}
+
+}  // namespace
+}  // namespace platform::render_test

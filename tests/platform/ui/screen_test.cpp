@@ -1,0 +1,68 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/render/window.h"
+#include "platform/ui/demo_scene.h"
+#include "platform/ui/display.h"
+#include "platform/ui/screen.h"
+
+namespace platform::render_test {
+namespace {
+
+TEST_F(SceneTest, HeadlessRunDrawsOnlyForScreenshotsAndTapsStillWork) {
+    std::string error;
+    std::unique_ptr<RenderDevice> device = createSoftwareDevice(1280, 720, error);
+    ASSERT_TRUE(device) << error;
+    textures.setDevice(device.get());
+    Screen screen(device.get(), textures, fonts.get());
+    screen.setDrawEveryFrame(false);
+    const std::filesystem::path dir = std::filesystem::path(ZHUXI_TEST_BINARY_DIR) / "screen_test";
+    std::filesystem::create_directories(dir);
+    screen.scheduleScreenshot(0.25, dir / "late.png");
+    screen.scheduleScreenshot(0.1, dir / "early.png");
+    world.setRenderer(&screen);
+    buildScene();
+
+    // Pixels of the 1280x720 screen: the button's centre and 80% along the slider.
+    const float s = 720.0f / 1080;
+    const Vec2 buttonAt{1280 - (80 + 180) * s, 360 + 160 * s};
+    const Vec2 sliderAt{1280 - (80 + 500) * s + 0.8f * 500 * s, 360 - 20 * s};
+    input.press(buttonAt);
+    world.step(1.0f / 60);
+    input.release(buttonAt);
+    world.step(1.0f / 60);
+    input.press(sliderAt);
+    world.step(1.0f / 60);
+    input.release(sliderAt);
+    for (int frame = 3; frame < 14; ++frame) {
+        world.step(1.0f / 60);
+        EXPECT_EQ(screen.written().size(), frame < 5 ? 0u : 1u)
+            << "frame " << frame;  // 0.1 s: the 6th
+    }
+    EXPECT_EQ(counter->clicks, 1);
+    EXPECT_NEAR(volume->value, 0.8f, 0.01f);
+    for (int frame = 14; frame < 30; ++frame) {
+        world.step(1.0f / 60);
+    }
+    ASSERT_THAT(screen.written(), ::testing::ElementsAre(dir / "early.png", dir / "late.png"));
+    EXPECT_THAT(screen.errors(), ::testing::IsEmpty());
+    EXPECT_EQ(world.screenSize(), (Vec2{1280, 720}));
+    const std::optional<Bitmap> shot = loadPng(dir / "late.png");
+    ASSERT_TRUE(shot);
+    expectLooksLike(*shot, "demo_scene");
+}
+
+TEST_F(SceneTest, HeadlessDisplayRecordsWhatItCannotDo) {
+    Screen screen(nullptr, textures, nullptr);
+    Display display(screen, nullptr);
+    EXPECT_TRUE(display.setResolution(852, 480, false));
+    EXPECT_TRUE(display.openUrl("https://example.org/"));
+    EXPECT_THAT(display.resolutionsSet(),
+                ::testing::ElementsAre(Display::Resolution{852, 480, false}));
+    EXPECT_THAT(display.urlsOpened(), ::testing::ElementsAre("https://example.org/"));
+}
+
+}  // namespace
+}  // namespace platform::render_test

@@ -1,0 +1,104 @@
+// Tests of the window and the accelerated renderer, run without a display through
+// SDL_VIDEODRIVER=offscreen (or on a real display, e.g. under Xvfb, when it is set to x11).
+#include <SDL.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/render/window.h"
+#include "platform/ui/demo_scene.h"
+#include "platform/ui/display.h"
+#include "platform/ui/screen.h"
+
+// Mesa's GL drivers leak a few strings each time they are loaded and unloaded; they are
+// unloaded by then, so a suppression cannot name them. Leak checks stay on in every other
+// test program.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace platform::render_test {
+namespace {
+
+TEST_F(SceneTest, AcceleratedRendererDrawsTheSamePictureOffscreen) {
+    // The accelerated renderer without a display; its picture matches the software one within
+    // the tolerance, never exactly.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    WindowSettings settings;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.vsync = false;
+    std::unique_ptr<Window> window = openWindow(settings, error);
+    if (!window) {
+        GTEST_SKIP() << "no accelerated renderer here: " << error;
+    }
+    textures.setDevice(&window->device());
+    Screen screen(&window->device(), textures, fonts.get());
+    world.setRenderer(&screen);
+    buildScene();
+    volume->setValue(0.8f);
+    counter->clicks = 0;
+    world.step(1.0f / 60);
+    const std::filesystem::path dir = std::filesystem::path(ZHUXI_TEST_BINARY_DIR) / "window_test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "accelerated.png";
+    Display display(screen, window.get());
+    display.screenshot(file);
+    world.step(1.0f / 60);
+    ASSERT_THAT(screen.written(), ::testing::ElementsAre(file));
+    const std::optional<Bitmap> shot = loadPng(file);
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(window->device().software());
+    expectLooksLike(*shot, "demo_scene");
+    textures.setDevice(nullptr);
+}
+
+// Pointer events of the window land in pixels of the letterboxed picture, origin bottom left;
+// a resolution set at run time changes the picture the next frame draws.
+TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    WindowSettings settings;
+    settings.width = 1280;
+    settings.height = 800;  // 40-pixel bars above and below the 1280x720 picture
+    settings.vsync = false;
+    std::unique_ptr<Window> window = openWindow(settings, error);
+    if (!window) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto pushButton = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    };
+    pushButton(SDL_MOUSEBUTTONDOWN, 100, 40);  // the picture's top left corner
+    pushButton(SDL_MOUSEBUTTONUP, 1280, 760);  // its bottom right corner
+    std::vector<InputEvent> polled, events;
+    window->poll(0, polled);
+    for (const InputEvent& e : polled) {
+        if (e.kind != InputEvent::Kind::PointerMove) {  // a real display may add moves
+            events.push_back(e);
+        }
+    }
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (InputEvent{InputEvent::Kind::PointerDown, {100, 720}}));
+    EXPECT_EQ(events[1], (InputEvent{InputEvent::Kind::PointerUp, {1280, 0}}));
+
+    Screen screen(&window->device(), textures, nullptr);
+    Display display(screen, window.get());
+    world.setRenderer(&screen);
+    ASSERT_TRUE(display.setResolution(852, 480, false));
+    window->poll(0, events);
+    world.step(1.0f / 60);
+    EXPECT_EQ(window->device().outputSize(), (PixelRect{0, 0, 852, 480}));
+    EXPECT_EQ(world.screenSize(), (Vec2{852, 479}));
+}
+
+}  // namespace
+}  // namespace platform::render_test

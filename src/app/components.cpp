@@ -3,6 +3,8 @@
 #include "audio/music.h"
 #include "platform/audio/audio_components.h"
 #include "platform/physics/collider.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/ui_components.h"
 #include "story/setting.h"
 
 namespace zhuxi {
@@ -10,6 +12,8 @@ namespace zhuxi {
 void registerAllComponents(platform::ComponentRegistry& registry) {
     platform::registerAudioComponents(registry);
     platform::registerPhysicsComponents(registry);
+    platform::registerRenderComponents(registry);
+    platform::registerUiComponents(registry);
     registerStoryComponents(registry);
     registerMusicComponents(registry);
 }

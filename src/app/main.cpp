@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/components.h"
-#include "app/headless_run.h"
+#include "app/game_run.h"
 #include "app/options.h"
 #include "platform/core/component_registry.h"
 #include "platform/system/data_folder.h"
@@ -19,16 +19,12 @@ int main(int argc, char** argv) {
         return parsed.errors.empty() ? 0 : 2;
     }
     zhuxi::Options& options = parsed.options;
-    if (!options.headless) {
-        if (!platform::displayAvailable()) {
-            std::cerr << "zhuxi: no display found, running headless (--headless chooses this "
-                         "without asking)\n";
-        } else {
-            std::cerr << "zhuxi: this build has no window renderer yet, running headless\n";
-        }
+    if (!options.headless && !platform::displayAvailable()) {
+        std::cerr << "zhuxi: no display found, running headless (--headless chooses this "
+                     "without asking)\n";
         options.headless = true;
     }
     platform::ComponentRegistry registry;
     zhuxi::registerAllComponents(registry);
-    return zhuxi::runHeadless(options, registry, std::cerr);
+    return zhuxi::runGame(options, registry, std::cerr);
 }

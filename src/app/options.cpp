@@ -10,7 +10,8 @@ namespace zhuxi {
 const char* const kUsage =
     "usage: zhuxi [--headless] [--scene NAME] [--data-dir DIR] [--content DIR] [--seed N]\n"
     "             [--frames N | --seconds S] [--input FILE] [--record FILE]\n"
-    "             [--dump-store FILE] [--log FILE] [--screen WxH]\n";
+    "             [--dump-store FILE] [--log FILE] [--screen WxH]\n"
+    "             [--screenshot-at SECONDS FILE]...\n";
 
 namespace {
 
@@ -54,7 +55,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
          }},
         {"--seconds",
          [&](const std::string& v) {
-             return parseNumber(v, o.seconds) && std::isfinite(o.seconds) && o.seconds >= 0;
+             double seconds = 0;
+             return parseNumber(v, seconds) && std::isfinite(seconds) && seconds >= 0 &&
+                    (o.seconds = seconds, true);
          }},
         {"--input", [&](const std::string& v) { return !(o.input = v)->empty(); }},
         {"--record", [&](const std::string& v) { return !(o.record = v)->empty(); }},
@@ -68,6 +71,20 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         const std::string& arg = args[i];
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--screenshot-at") {
+            double seconds = 0;
+            if (i + 2 >= args.size()) {
+                errors.push_back("--screenshot-at needs SECONDS and FILE");
+                i = args.size();
+            } else if (!parseNumber(args[i + 1], seconds) || !std::isfinite(seconds) ||
+                       seconds < 0 || args[i + 2].empty()) {
+                errors.push_back("bad value for --screenshot-at: \"" + args[i + 1] + "\" \"" +
+                                 args[i + 2] + "\"");
+                i += 2;
+            } else {
+                o.screenshots.emplace_back(seconds, args[i + 2]);
+                i += 2;
+            }
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (const auto it = withValue.find(arg); it != withValue.end()) {

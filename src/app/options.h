@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math/vec.h"
@@ -17,9 +18,12 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     std::filesystem::path contentDir;
     std::uint32_t seed = 1;
-    /// Frames to run headless; none: until `seconds` have passed.
+    /// How long to run: frames, or seconds (10 by default headless; play runs until the
+    /// window closes unless one is given).
     std::optional<std::uint64_t> frames;
-    double seconds = 10;
+    std::optional<double> seconds;
+    /// PNG files to write of the frames at these times (seconds since the start).
+    std::vector<std::pair<double, std::filesystem::path>> screenshots;
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> dumpStore;

@@ -1,4 +1,4 @@
-#include "app/headless_run.h"
+#include "app/game_run.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ protected:
         ParsedOptions parsed = parseOptions(args, fixtures);
         EXPECT_TRUE(parsed.errors.empty());
         std::ostringstream messages;
-        EXPECT_EQ(runHeadless(parsed.options, registry, messages), 0) << messages.str();
+        EXPECT_EQ(runGame(parsed.options, registry, messages), 0) << messages.str();
         lastLog = slurp(dir / (name + ".log"));
         return fnv1a(lastLog, fnv1a(slurp(data / "store.json")));
     }
@@ -130,7 +130,7 @@ TEST_F(HeadlessRunTest, BadInputLinesAreReportedWithTheirNumbers) {
                                          (dir / "d").string(), "--input", bad.string()},
                                         fixtures);
     std::ostringstream messages;
-    EXPECT_EQ(runHeadless(parsed.options, registry, messages), 2);
+    EXPECT_EQ(runGame(parsed.options, registry, messages), 2);
     EXPECT_NE(messages.str().find("line 2:"), std::string::npos) << messages.str();
     EXPECT_NE(messages.str().find("line 3:"), std::string::npos) << messages.str();
 }
@@ -139,7 +139,7 @@ TEST_F(HeadlessRunTest, AnUnknownStartSceneFailsTheRun) {
     ParsedOptions parsed = parseOptions(
         {"--headless", "--scene", "Nowhere", "--data-dir", (dir / "d").string()}, fixtures);
     std::ostringstream messages;
-    EXPECT_EQ(runHeadless(parsed.options, registry, messages), 1);
+    EXPECT_EQ(runGame(parsed.options, registry, messages), 1);
     EXPECT_NE(messages.str().find("cannot start scene \"Nowhere\""), std::string::npos);
 }
 

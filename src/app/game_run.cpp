@@ -1,5 +1,6 @@
-#include "app/headless_run.h"
+#include "app/game_run.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "platform/audio/audio_device.h"
 #include "platform/content/content_loader.h"
@@ -15,9 +17,17 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random/random.h"
+#include "platform/render/animator.h"
+#include "platform/render/font.h"
+#include "platform/render/render_device.h"
+#include "platform/render/texture_cache.h"
+#include "platform/render/window.h"
 #include "platform/store/progress_store.h"
-#include "platform/tween/tween_runner.h"
+#include "platform/system/app_data_folder.h"
 #include "platform/system/data_folder.h"
+#include "platform/tween/tween_runner.h"
+#include "platform/ui/display.h"
+#include "platform/ui/screen.h"
 
 namespace zhuxi {
 namespace {
@@ -81,8 +91,29 @@ bool dumpStore(const platform::ProgressStore& store, const std::filesystem::path
 
 }  // namespace
 
-int runHeadless(const Options& options, const platform::ComponentRegistry& registry,
-                std::ostream& messages) {
+/// Frame times of play: measured, capped at 60 frames a second and clamped to 0.1 s so that a
+/// stall does not skip whole sequences.
+class FrameClock {
+public:
+    float next() {
+        using namespace std::chrono;
+        auto now = steady_clock::now();
+        const auto minimum = duration<double>(1.0 / 60);
+        if (now - last_ < minimum) {
+            std::this_thread::sleep_for(minimum - (now - last_));
+            now = steady_clock::now();
+        }
+        const double elapsed = duration<double>(now - last_).count();
+        last_ = now;
+        return static_cast<float>(std::min(elapsed, 0.1));
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+int runGame(const Options& options, const platform::ComponentRegistry& registry,
+            std::ostream& messages) {
     const std::optional<std::filesystem::path> data = dataFolder(options, messages);
     if (!data) {
         return 1;
@@ -116,14 +147,55 @@ int runHeadless(const Options& options, const platform::ComponentRegistry& regis
         recorder.emplace(recordFile);
     }
 
+    std::unique_ptr<platform::Window> window;
+    if (!options.headless) {
+        std::string error;
+        window = platform::openWindow({}, error);
+        if (!window) {
+            messages << "zhuxi: cannot open a window (" << error << "), running headless\n";
+        }
+    }
+    const bool headless = !window;
+    std::unique_ptr<platform::RenderDevice> software;
+    if (headless) {
+        // Headless runs draw only the frames a screenshot asks for, in software.
+        std::string error;
+        software = platform::createSoftwareDevice(static_cast<int>(options.screen.x),
+                                                  static_cast<int>(options.screen.y), error);
+        if (!software) {
+            log.error("no software renderer for screenshots: " + error);
+        }
+    }
+    platform::RenderDevice* device = window ? &window->device() : software.get();
+    std::string fontError;
+    std::unique_ptr<platform::FontFamily> fonts = platform::openGameFont(fontError);
+    if (!fonts) {
+        log.error("texts will not be drawn: " + fontError);
+    }
+
     platform::ProgressStore store(platform::openSqliteStoreBackend(*data / "progress.db", log));
     platform::Random random(options.seed);
     platform::ContentLoader content(options.contentDir, registry);
     // Headless runs are heard by nobody: the null device keeps the state tests read.
     std::unique_ptr<platform::AudioDevice> audio =
-        platform::makeNullAudioDevice({options.contentDir, log});
+        headless ? platform::makeNullAudioDevice({options.contentDir, log})
+                 : platform::openAudioDevice({options.contentDir, log});
+    platform::TextureCache textures(options.contentDir / "resources", log, device);
+    platform::AnimatorControllers controllers(options.contentDir / "resources", log);
+    platform::Screen screen(device, textures, fonts.get());
+    screen.setDrawEveryFrame(!headless);
+    for (const auto& [seconds, file] : options.screenshots) {
+        screen.scheduleScreenshot(seconds, file);
+    }
+    platform::Display display(screen, window.get());
+    platform::AppDataFolder dataFolder{*data};
     platform::TweenRunner tweens;
     platform::World world({registry, log, store, random});
+    world.setRenderer(&screen);
+    world.setService<platform::TextureCache>(&textures);
+    world.setService<platform::AnimatorControllers>(&controllers);
+    world.setService<platform::Display>(&display);
+    world.setService<platform::AppDataFolder>(&dataFolder);
     world.setSceneSource(&content);
     world.setService<platform::AudioDevice>(audio.get());
     platform::PhysicsWorld physics(world);
@@ -132,6 +204,8 @@ int runHeadless(const Options& options, const platform::ComponentRegistry& regis
     world.setScreenSize(options.screen);
     if (input) {
         world.setInputSource(input.get());
+    } else if (window) {
+        world.setInputSource(window.get());
     }
     if (recorder) {
         world.setInputObserver(
@@ -143,16 +217,25 @@ int runHeadless(const Options& options, const platform::ComponentRegistry& regis
                  << options.contentDir << "\n";
         return 1;
     }
-    const std::uint64_t frames =
-        options.frames.value_or(static_cast<std::uint64_t>(std::llround(options.seconds * 60)));
+    // Play runs until the window closes unless a length is asked for.
+    const std::optional<std::uint64_t> frames =
+        options.frames ? options.frames
+        : headless || options.seconds
+            ? std::optional<std::uint64_t>(std::llround(options.seconds.value_or(10) * 60))
+            : std::nullopt;
+    FrameClock clock;
     std::uint64_t ran = 0;
-    while (ran < frames && !world.quitRequested()) {
-        world.step(kHeadlessFrameTime);
+    while ((!frames || ran < *frames) && !world.quitRequested() &&
+           !(window && window->closeRequested())) {
+        world.step(headless ? kHeadlessFrameTime : clock.next());
         audio->update(world);
         ++ran;
     }
-    messages << "zhuxi: ran " << ran << " headless frames of scene \"" << options.scene
-             << "\", now in \"" << world.activeSceneName() << "\"\n";
+    messages << "zhuxi: ran " << ran << (headless ? " headless" : "") << " frames of scene \""
+             << options.scene << "\", now in \"" << world.activeSceneName() << "\"\n";
+    for (const std::string& error : screen.errors()) {
+        messages << "zhuxi: screenshot failed: " << error << "\n";
+    }
 
     if (options.dumpStore && !dumpStore(store, *options.dumpStore)) {
         messages << "zhuxi: cannot write store dump " << *options.dumpStore << "\n";

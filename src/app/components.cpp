@@ -1,6 +1,9 @@
 #include "app/components.h"
 
+#include "animation/animation_components.h"
 #include "audio/music.h"
+#include "dialogue/dialogue_components.h"
+#include "exploration/exploration_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render_components.h"
@@ -16,6 +19,9 @@ void registerAllComponents(platform::ComponentRegistry& registry) {
     platform::registerUiComponents(registry);
     registerStoryComponents(registry);
     registerMusicComponents(registry);
+    registerDialogueComponents(registry);
+    registerAnimationComponents(registry);
+    registerExplorationComponents(registry);
 }
 
 }  // namespace zhuxi

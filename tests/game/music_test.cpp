@@ -9,14 +9,13 @@
 namespace zhuxi::test {
 namespace {
 
-/// Only its registered name matters here: the music director asks for a "Player" component.
-struct PlayerStandIn : platform::Component {};
-
 std::string mapScene(const std::string& extra = "") {
     return R"({"objects": [
         {"name": "Main Camera", "components": [{"type": "Music"}]},
         {"name": "Canvas", "rect": {"size": [1920, 1080]}, "children": [
-            {"name": "Stick"}, {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "Dark"},
+            {"name": "Stick", "children": [{"name": "Base", "children": [
+                {"name": "Ring"}, {"name": "Point", "children": [{"name": "Knob"}]}]}]},
+            {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "Dark"},
             {"name": "Last"})" +
            extra + R"(]},
         {"name": "Player", "components": [{"type": "Player"}]}]})";
@@ -26,7 +25,6 @@ class MusicTest : public GameTest {
 protected:
     MusicTest() {
         registerGame();
-        registry.add<PlayerStandIn>("Player");
         for (const char* clip : {"Title", "Happy", "SadWarm", "Drawlots"}) {
             writeClip(std::string("Music/BGM/") + clip, 5);
         }
@@ -156,12 +154,14 @@ TEST_F(MusicTest, TheWholeMusicTableRunsOnOpenAlWithoutErrors) {
         {"Mpark6", "Oldtemple"},  {"Mpark4", "Hunter"}, {"Street4", "Happy"},
         {"Night4", "Drawlots"},
     };
+    // Scenes with nothing but the director: only what the music does can log here.
     for (const auto& [scene, clip] : rows) {
         writeClip(std::string("Music/BGM/") + clip, 61);
-        writeScene(scene, mapScene());
+        writeScene(scene,
+                   R"({"objects": [{"name": "Main Camera", "components": [{"type": "Music"}]}]})");
     }
     writeClip("Music/BGM/Title", 5);
-    ASSERT_TRUE(world.loadSceneNow("Street2"));
+    ASSERT_TRUE(world.loadSceneNow("Story1"));
     step(0.2);
     for (const auto& [scene, clip] : rows) {
         go(scene);

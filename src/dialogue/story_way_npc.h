@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+
+namespace zhuxi {
+
+/// Shows one group of objects by the story step: its children are groups named by step
+/// numbers in ascending order, and the first group numbered at or above the step is shown.
+class StoryWayNPC : public platform::Component {
+public:
+    std::string scene;
+
+    void start() override;
+};
+
+}  // namespace zhuxi

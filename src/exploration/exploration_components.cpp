@@ -1,0 +1,28 @@
+#include "exploration/exploration_components.h"
+
+#include "exploration/camera_can_move.h"
+#include "exploration/fade_bg.h"
+#include "exploration/map.h"
+#include "platform/core/component_registry.h"
+#include "platform/ui/controls.h"
+
+namespace zhuxi {
+
+void registerExplorationComponents(platform::ComponentRegistry& registry) {
+    registry.add<Map>("Map")
+        .field("Set", &Map::Set)
+        .field("Achievement", &Map::Achievement)
+        .field("SetButton", &Map::SetButton)
+        .field("BGMSlider", &Map::BGMSlider)
+        .field("SeSlider", &Map::SeSlider)
+        .field("Player", &Map::Player)
+        .field("MapSize", &Map::MapSize)
+        .field("MapWorld", &Map::MapWorld)
+        .field("MapStartPos", &Map::MapStartPos)
+        .field("CameraStartPos", &Map::CameraStartPos)
+        .operation("waitschool", &Map::waitschool);
+    registry.add<CameraCanMove>("CameraCanMove");
+    registry.add<FadeBG>("FadeBG");
+}
+
+}  // namespace zhuxi

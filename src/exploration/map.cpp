@@ -1,0 +1,163 @@
+#include "exploration/map.h"
+
+#include <array>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "animation/in_out.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/render/animator.h"
+#include "platform/store/progress_store.h"
+#include "platform/tween/object_tweens.h"
+#include "platform/ui/graphic.h"
+#include "story/progress_keys.h"
+#include "story/setting.h"
+
+namespace platform {
+
+std::string FieldTraits<Vec4>::read(const nlohmann::json& v, const FieldContext&, Vec4& out) {
+    if (!v.is_array() || v.size() != 4) {
+        return "expected an array of 4 numbers";
+    }
+    float* parts[] = {&out.x, &out.y, &out.z, &out.w};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!v[i].is_number()) {
+            return "expected an array of 4 numbers";
+        }
+        *parts[i] = v[i].get<float>();
+    }
+    return {};
+}
+
+std::string FieldTraits<std::vector<Vec2>>::read(const nlohmann::json& v, const FieldContext&,
+                                                 std::vector<Vec2>& out) {
+    if (!v.is_array()) {
+        return "expected an array of 2-vectors";
+    }
+    std::vector<Vec2> read(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (std::string error = field_io::read(v[i], read[i]); !error.empty()) {
+            return "entry " + std::to_string(i) + ": " + error;
+        }
+    }
+    out = std::move(read);
+    return {};
+}
+
+}  // namespace platform
+
+namespace zhuxi {
+namespace {
+
+struct StartRow {
+    std::string_view scene;
+    std::string_view previous;  // empty: any previous scene
+    std::int32_t entry;
+};
+
+// Every matching row applies, in this order (so "School" from "Street2" ends on entry 1).
+constexpr std::array<StartRow, 25> kStartTable = {{
+    {"Mpark1", "Mpark2", 0},   {"Mpark2", "Mpark1", 0},   {"Mpark2", "Mpark3", 1},
+    {"Mpark3", "Mpark2", 0},   {"Mpark3", "Mpark6", 2},   {"Mpark3", "Mpark5", 1},
+    {"Mpark4", "Mpark6", 0},   {"Mpark4", "School", 1},   {"Mpark5", "Mpark3", 0},
+    {"Mpark6", "Mpark3", 0},   {"Mpark6", "Mpark4", 1},   {"School", "", 0},
+    {"School", "Mpark4", 0},   {"School", "Street2", 1},  {"Street2", "School", 0},
+    {"Street2", "Street3", 1}, {"Street3", "Street2", 0}, {"Street3", "Night1", 1},
+    {"Street3", "Street4", 2}, {"Night1", "Street3", 0},  {"Night1", "Night2", 1},
+    {"Night2", "Night1", 0},   {"Night2", "Night3", 1},   {"Night2", "Night4", 2},
+    {"Night3", "Night2", 0},
+}};
+
+Map::PanelProcedure& installedPanels() {
+    static Map::PanelProcedure procedure;
+    return procedure;
+}
+
+}  // namespace
+
+void Map::installPanelProcedure(PanelProcedure procedure) {
+    installedPanels() = procedure;
+}
+
+const Map::PanelProcedure& Map::panelProcedure() {
+    return installedPanels();
+}
+
+void Map::onCreate() {
+    scene = world().activeSceneName();
+    MapStart();
+}
+
+void Map::MapStart() {
+    platform::World& w = world();
+    platform::SceneObject* dark = w.find("Canvas/Dark");
+    if (auto* inOut = dark ? dark->getComponent<InOut>() : nullptr) {
+        inOut->delay_time = 0.5f;
+    } else {
+        w.log().error("Map: scene \"" + scene + "\" has no Canvas/Dark with an InOut");
+    }
+    if (auto* image = dark ? dark->getComponent<platform::UiImage>() : nullptr) {
+        image->raycastTarget = true;
+    }
+    for (const StartRow& row : kStartTable) {
+        if (row.scene == scene && (row.previous.empty() || row.previous == Setting::before_scene)) {
+            MapDoStart(row.entry);
+        }
+    }
+    if (platform::SceneObject* camera = w.find("Main Camera")) {
+        platform::tweenLocalPosition(*camera, platform::VectorAxis::Z, -10, 0);
+    }
+}
+
+void Map::MapDoStart(std::int32_t who) {
+    platform::World& w = world();
+    const auto index = static_cast<std::size_t>(who);
+    if (!Player || index >= MapStartPos.size() || index >= CameraStartPos.size()) {
+        w.log().error("Map: scene \"" + scene + "\" needs the Player and start entry " +
+                      std::to_string(who) + " in MapStartPos and CameraStartPos");
+        return;
+    }
+    const platform::Vec3 start = MapStartPos[index];
+    facing_ = static_cast<std::int32_t>(std::trunc(start.z));
+    placedFacing_ = true;
+    if (auto* animator = Player->getComponent<platform::Animator>()) {
+        if (animator->runtimeController()) {
+            animator->setInteger("Move", facing_);
+        }
+    }
+    Player->setPosition(start);
+    if (platform::SceneObject* camera = w.find("Main Camera")) {
+        camera->setPosition({CameraStartPos[index].x, CameraStartPos[index].y, 0});
+    }
+}
+
+void Map::start() {
+    platform::World& w = world();
+    if (placedFacing_ && Player) {
+        if (auto* animator = Player->getComponent<platform::Animator>()) {
+            animator->setInteger("Move", facing_);
+        }
+    }
+    if (const PanelProcedure& panels = panelProcedure(); panels.setUp) {
+        panels.setUp(*this);
+    }
+    w.store().setString(keys::kMap, w.activeSceneName());
+    if (scene == "School") {
+        platform::tweenPosition(object(), platform::VectorAxis::X, 0.95f, 0);
+        invoke("waitschool", 0.1f);
+    }
+}
+
+void Map::waitschool() {
+    platform::tweenPosition(object(), platform::VectorAxis::X, -0.95f, 0);
+}
+
+void Map::update() {
+    if (const PanelProcedure& panels = panelProcedure(); panels.upkeep) {
+        panels.upkeep(*this);
+    }
+}
+
+}  // namespace zhuxi

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/ref.h"
+#include "platform/math/vec.h"
+#include "platform/math/vec4.h"
+
+namespace platform {
+class AudioMixer;
+class SceneObject;
+class Slider;
+
+// Scene data writes these as arrays of numbers: [x, y, z, w] and [[x, y], ...].
+template <>
+struct FieldTraits<Vec4> {
+    static std::string read(const nlohmann::json& v, const FieldContext&, Vec4& out);
+};
+template <>
+struct FieldTraits<std::vector<Vec2>> {
+    static std::string read(const nlohmann::json& v, const FieldContext&, std::vector<Vec2>& out);
+};
+}  // namespace platform
+
+namespace zhuxi {
+
+struct MapPanelAccess;
+
+/// The controller of a map scene, on "Main Camera": places the player and the camera at the
+/// entrance that matches the scene left before, records the scene to resume from, and holds
+/// the scene's depth-scaling rule and camera bounds. It also hosts the settings and
+/// achievements panels, whose procedure belongs to the front end (see `PanelProcedure`).
+class Map : public platform::Component {
+public:
+    /// The front end's panel procedure shared by the panel hosts: its set-up runs in the start
+    /// step and its upkeep every frame. It reaches the private panel fields through
+    /// `MapPanelAccess`. Until one is installed the map scenes run without panel upkeep.
+    struct PanelProcedure {
+        void (*setUp)(Map& host) = nullptr;
+        void (*upkeep)(Map& host) = nullptr;
+    };
+    static void installPanelProcedure(PanelProcedure procedure);
+    static const PanelProcedure& panelProcedure();
+
+    void onCreate() override;
+    void start() override;
+    void update() override;
+
+    // Fields, in declaration order. Public ones are scene data.
+    platform::Ref<platform::SceneObject> Set;
+    platform::Ref<platform::SceneObject> Achievement;
+    /// Not scene data here: the panel procedure takes the audio device's mixer.
+    platform::AudioMixer* AudioMixer = nullptr;
+
+private:
+    float TheBlur = 0;
+
+public:
+    platform::Ref<platform::SceneObject> SetButton;
+    platform::Ref<platform::Slider> BGMSlider;
+    platform::Ref<platform::Slider> SeSlider;
+    platform::Ref<platform::SceneObject> Player;
+    /// (reference height x, reference height y, scale at x, change of scale from x to y).
+    platform::Vec4 MapSize;
+    /// Camera bounds (left, right, top, bottom).
+    platform::Vec4 MapWorld;
+    std::vector<platform::Vec3> MapStartPos = std::vector<platform::Vec3>(5);
+    std::vector<platform::Vec2> CameraStartPos = std::vector<platform::Vec2>(5);
+
+private:
+    friend struct MapPanelAccess;
+    friend void registerExplorationComponents(platform::ComponentRegistry& registry);
+
+    void MapStart();
+    void MapDoStart(std::int32_t who);
+    void waitschool();
+
+    std::string scene;
+    platform::Ref<platform::SceneObject> Content;
+
+    /// The player's own set-up, created after the camera in a scene, replaces its animator's
+    /// controller and so its parameters: the start facing is written again at start.
+    bool placedFacing_ = false;
+    std::int32_t facing_ = 0;
+};
+
+}  // namespace zhuxi

@@ -4,6 +4,7 @@
 #include "audio/music.h"
 #include "dialogue/dialogue_components.h"
 #include "exploration/exploration_components.h"
+#include "frontend/frontend_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render_components.h"
@@ -22,6 +23,7 @@ void registerAllComponents(platform::ComponentRegistry& registry) {
     registerDialogueComponents(registry);
     registerAnimationComponents(registry);
     registerExplorationComponents(registry);
+    registerFrontendComponents(registry);
 }
 
 }  // namespace zhuxi

@@ -20,7 +20,11 @@ void registerExplorationComponents(platform::ComponentRegistry& registry) {
         .field("MapWorld", &Map::MapWorld)
         .field("MapStartPos", &Map::MapStartPos)
         .field("CameraStartPos", &Map::CameraStartPos)
-        .operation("waitschool", &Map::waitschool);
+        .operation("waitschool", &Map::waitschool)
+        .operation("UseSet", &Map::UseSet)
+        .operation("UseAchievement", &Map::UseAchievement)
+        .operation("list", &Map::list)
+        .operation("FB", &Map::FB);
     registry.add<CameraCanMove>("CameraCanMove");
     registry.add<FadeBG>("FadeBG");
 }

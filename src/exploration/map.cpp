@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "animation/in_out.h"
+#include "frontend/panels.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/render/animator.h"
@@ -70,20 +71,7 @@ constexpr std::array<StartRow, 25> kStartTable = {{
     {"Night3", "Night2", 0},
 }};
 
-Map::PanelProcedure& installedPanels() {
-    static Map::PanelProcedure procedure;
-    return procedure;
-}
-
 }  // namespace
-
-void Map::installPanelProcedure(PanelProcedure procedure) {
-    installedPanels() = procedure;
-}
-
-const Map::PanelProcedure& Map::panelProcedure() {
-    return installedPanels();
-}
 
 void Map::onCreate() {
     scene = world().activeSceneName();
@@ -140,9 +128,7 @@ void Map::start() {
             animator->setInteger("Move", facing_);
         }
     }
-    if (const PanelProcedure& panels = panelProcedure(); panels.setUp) {
-        panels.setUp(*this);
-    }
+    map_panels::setUp(*this);
     w.store().setString(keys::kMap, w.activeSceneName());
     if (scene == "School") {
         platform::tweenPosition(object(), platform::VectorAxis::X, 0.95f, 0);
@@ -155,9 +141,23 @@ void Map::waitschool() {
 }
 
 void Map::update() {
-    if (const PanelProcedure& panels = panelProcedure(); panels.upkeep) {
-        panels.upkeep(*this);
-    }
+    map_panels::upkeep(*this);
+}
+
+void Map::UseSet(bool o) {
+    map_panels::UseSet(*this, o);
+}
+
+void Map::UseAchievement(bool o) {
+    map_panels::UseAchievement(*this, o);
+}
+
+void Map::list() {
+    map_panels::list(*this);
+}
+
+void Map::FB() {
+    map_panels::FB(*this);
 }
 
 }  // namespace zhuxi

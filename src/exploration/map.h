@@ -34,19 +34,10 @@ struct MapPanelAccess;
 /// The controller of a map scene, on "Main Camera": places the player and the camera at the
 /// entrance that matches the scene left before, records the scene to resume from, and holds
 /// the scene's depth-scaling rule and camera bounds. It also hosts the settings and
-/// achievements panels, whose procedure belongs to the front end (see `PanelProcedure`).
+/// achievements panels through the front end's shared panel procedure (frontend/panels.h),
+/// which reaches the private panel fields through `MapPanelAccess`.
 class Map : public platform::Component {
 public:
-    /// The front end's panel procedure shared by the panel hosts: its set-up runs in the start
-    /// step and its upkeep every frame. It reaches the private panel fields through
-    /// `MapPanelAccess`. Until one is installed the map scenes run without panel upkeep.
-    struct PanelProcedure {
-        void (*setUp)(Map& host) = nullptr;
-        void (*upkeep)(Map& host) = nullptr;
-    };
-    static void installPanelProcedure(PanelProcedure procedure);
-    static const PanelProcedure& panelProcedure();
-
     void onCreate() override;
     void start() override;
     void update() override;
@@ -71,6 +62,12 @@ public:
     platform::Vec4 MapWorld;
     std::vector<platform::Vec3> MapStartPos = std::vector<platform::Vec3>(5);
     std::vector<platform::Vec2> CameraStartPos = std::vector<platform::Vec2>(5);
+
+    // The panel buttons' operations.
+    void UseSet(bool o);
+    void UseAchievement(bool o);
+    void list();
+    void FB();
 
 private:
     friend struct MapPanelAccess;

@@ -9,6 +9,7 @@
 #include "dialogue/npc.h"
 #include "dialogue/player.h"
 #include "exploration/map.h"
+#include "frontend/window_cycle.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
@@ -65,13 +66,6 @@ void setKnob(platform::SceneObject* knob, platform::Vec2 anchored) {
         knob->rect()->anchoredPosition = anchored;
     }
 }
-
-struct WindowSize {
-    int width, height;
-    bool fullScreen;
-};
-constexpr WindowSize kWindowCycle[] = {
-    {852, 480, false}, {1280, 720, false}, {1600, 900, false}, {1920, 1080, true}};
 
 }  // namespace
 
@@ -186,14 +180,7 @@ void Player::testKeys() {
         Setting::ReSetAll(w);
     }
     if (input.keyWentDown(platform::Key::LeftAlt) || input.keyWentDown(platform::Key::AltGr)) {
-        const WindowSize size = kWindowCycle[Scr & 3];
-        Scr = (Scr + 1) & 3;
-        if (auto* display = w.service<platform::Display>()) {
-            if (!display->setResolution(size.width, size.height, size.fullScreen)) {
-                w.log().error("Player: the window refused " + std::to_string(size.width) + "x" +
-                              std::to_string(size.height));
-            }
-        }
+        cycleWindowSize(w, Scr, "Player");
     }
 }
 

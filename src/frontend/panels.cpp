@@ -1,0 +1,352 @@
+#include "frontend/panels.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "animation/in_out.h"
+#include "dialogue/player.h"
+#include "exploration/map.h"
+#include "frontend/frontend_settings.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/render/camera_effects.h"
+#include "platform/store/progress_store.h"
+#include "platform/tween/object_tweens.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/display.h"
+#include "story/progress_keys.h"
+
+namespace zhuxi {
+namespace {
+
+constexpr std::string_view kPanelSound = "Music/Se/FindSnow";
+constexpr float kBlurStep = 16;
+constexpr float kBlurSeconds = 0.5f;
+
+std::string hostName(const platform::Component& host) {
+    return "panel host on \"" + host.object().name() + "\" in scene \"" +
+           host.world().activeSceneName() + "\"";
+}
+
+}  // namespace
+
+float volumeDb(float v) {
+    if (v > 0.1f) {
+        return 70 * v - 80 + std::max(0.0f, 35 * (1.4f - v * v));
+    }
+    return 550 * v - 80;
+}
+
+PanelProcedure::PanelProcedure(PanelFields fields, PanelHooks hooks)
+    : f_(fields), hooks_(std::move(hooks)) {}
+
+platform::SceneObject* PanelProcedure::contentBoxOf(platform::SceneObject* achievementPanel) {
+    platform::SceneObject* scroll = achievementPanel ? achievementPanel->child(2) : nullptr;
+    platform::SceneObject* viewport = scroll ? scroll->child(0) : nullptr;
+    return viewport ? viewport->child(0) : nullptr;
+}
+
+void PanelProcedure::setUp() {
+    platform::World& w = f_.host.world();
+    platform::Log& log = w.log();
+    const std::string where = hostName(f_.host);
+    if (!f_.AudioMixer) {
+        if (auto* device = w.service<platform::AudioDevice>()) {
+            f_.AudioMixer = &device->mixer();
+        }
+    }
+    const struct {
+        bool present;
+        const char* field;
+    } required[] = {{bool(f_.Set), "Set"},
+                    {bool(f_.Achievement), "Achievement"},
+                    {bool(f_.SetButton), "SetButton"},
+                    {bool(f_.BGMSlider), "BGMSlider"},
+                    {bool(f_.SeSlider), "SeSlider"}};
+    for (const auto& r : required) {
+        if (!r.present) {
+            log.error(where + ": " + r.field + " is not set; that part of the panels is off");
+        }
+    }
+    if (!f_.host.object().getComponent<platform::BlurEffect>()) {
+        log.error(where + ": no BlurEffect on the host's object; nothing is blurred");
+    }
+
+    platform::ProgressStore& store = w.store();
+    if (f_.BGMSlider) {
+        f_.BGMSlider->setValue(store.getFloat(keys::kBgmVolume));
+    }
+    if (f_.SeSlider) {
+        f_.SeSlider->setValue(store.getFloat(keys::kSeVolume));
+    }
+
+    platform::SceneObject* content = contentBoxOf(f_.Achievement.get());
+    if (hooks_.keptContent) {
+        *hooks_.keptContent = content;
+    }
+    if (!content || !content->child(0) || !content->rect()) {
+        if (f_.Achievement) {
+            log.error(where +
+                      ": the achievements panel lacks child 2/0/0 (a content box with a "
+                      "rect) holding the entries at child 0");
+        }
+        return;
+    }
+    const auto entries = static_cast<float>(content->child(0)->childCount());
+    content->rect()->sizeDelta = {0, 245 * entries + 52};
+    if (!hooks_.markOnOpen) {
+        mark(content);
+    }
+}
+
+void PanelProcedure::mark(platform::SceneObject* content) {
+    platform::SceneObject* entries = content ? content->child(0) : nullptr;
+    if (!entries) {
+        return;
+    }
+    platform::World& w = f_.host.world();
+    for (std::size_t i = 0; i < entries->childCount(); ++i) {
+        if (w.store().getInt(keys::achievement(static_cast<int>(i) + 1)) != 1) {
+            continue;
+        }
+        platform::SceneObject* entry = entries->child(i);
+        platform::SceneObject* locked = entry->child(3);
+        platform::SceneObject* unlocked = entry->child(4);
+        if (!locked || !unlocked) {
+            w.log().error(hostName(f_.host) + ": achievement entry " + std::to_string(i) + " (\"" +
+                          entry->name() + "\") lacks its looks at children 3 and 4");
+            continue;
+        }
+        locked->setActive(false);
+        unlocked->setActive(true);
+    }
+}
+
+void PanelProcedure::blurBy(float delta) {
+    float* blur = &f_.TheBlur;
+    const platform::Ref<platform::Component> host(&f_.host);
+    platform::tweenFloat(
+        f_.host.object(), [host, blur] { return host ? *blur : 0.0f; },
+        [host, blur](float v) {
+            if (host) {
+                *blur = v;
+            }
+        },
+        *blur + delta, kBlurSeconds);
+}
+
+void PanelProcedure::playFindSnow(platform::SceneObject& panel) {
+    if (auto* source = panel.getComponent<platform::AudioSource>()) {
+        source->playOneShot(platform::AudioClip(std::string(kPanelSound)));
+    } else {
+        f_.host.world().log().error(hostName(f_.host) + ": panel \"" + panel.name() +
+                                    "\" has no AudioSource for its sound");
+    }
+}
+
+void PanelProcedure::hideWithBackRun(platform::SceneObject& object) {
+    if (auto* inOut = object.getComponent<InOut>()) {
+        inOut->Back();
+    } else {
+        f_.host.world().log().error(hostName(f_.host) + ": \"" + object.name() +
+                                    "\" has no InOut to hide with; it is switched off");
+        object.setActive(false);
+    }
+}
+
+void PanelProcedure::UseSet(bool open) {
+    if (!f_.Set) {
+        return;
+    }
+    if (open) {
+        if (f_.Set->activeInHierarchy() || (hooks_.mayOpenSet && !hooks_.mayOpenSet())) {
+            return;
+        }
+        if (hooks_.beforeOpenSet) {
+            hooks_.beforeOpenSet();
+        }
+        f_.Set->setActive(true);
+        blurBy(kBlurStep);
+        playFindSnow(*f_.Set);
+        if (hooks_.afterOpenSetSound) {
+            hooks_.afterOpenSetSound();
+        }
+        if (f_.SetButton) {
+            hideWithBackRun(*f_.SetButton);
+        }
+        return;
+    }
+    if (!f_.Set->activeInHierarchy() || (hooks_.mayCloseSet && !hooks_.mayCloseSet())) {
+        return;
+    }
+    hideWithBackRun(*f_.Set);
+    blurBy(-kBlurStep);
+    playFindSnow(*f_.Set);
+    if (f_.SetButton) {
+        f_.SetButton->setActive(true);
+    }
+    if (hooks_.afterClose) {
+        hooks_.afterClose();
+    }
+}
+
+void PanelProcedure::UseAchievement(bool open) {
+    if (!f_.Achievement) {
+        return;
+    }
+    if (open) {
+        if (f_.Achievement->activeInHierarchy()) {
+            return;
+        }
+        if (hooks_.markOnOpen) {
+            mark(hooks_.keptContent ? hooks_.keptContent->get()
+                                    : contentBoxOf(f_.Achievement.get()));
+        }
+        f_.Achievement->setActive(true);
+        playFindSnow(*f_.Achievement);
+        if (f_.Set) {
+            hideWithBackRun(*f_.Set);
+        }
+        return;
+    }
+    if (!f_.Achievement->activeInHierarchy()) {
+        return;
+    }
+    hideWithBackRun(*f_.Achievement);
+    blurBy(-kBlurStep);
+    playFindSnow(*f_.Achievement);
+    if (f_.SetButton) {
+        f_.SetButton->setActive(true);
+    }
+    if (hooks_.afterClose) {
+        hooks_.afterClose();
+    }
+}
+
+namespace {
+
+void openPage(const platform::Component& host, const std::string& url) {
+    platform::World& w = host.world();
+    auto* display = w.service<platform::Display>();
+    if (!display) {
+        w.log().error(hostName(host) + ": no display service to open " + url + " with");
+    } else if (!display->openUrl(url)) {
+        w.log().error(hostName(host) + ": the system did not open " + url);
+    }
+}
+
+}  // namespace
+
+void PanelProcedure::list() {
+    openPage(f_.host, frontendSettings(f_.host.world()).photoPageUrl);
+}
+
+void PanelProcedure::FB() {
+    openPage(f_.host, frontendSettings(f_.host.world()).socialPageUrl);
+}
+
+void PanelProcedure::upkeep() {
+    platform::World& w = f_.host.world();
+    platform::ProgressStore& store = w.store();
+    if (auto* blur = f_.host.object().getComponent<platform::BlurEffect>()) {
+        blur->size = f_.TheBlur;
+    }
+    platform::AudioMixer* mixer = f_.AudioMixer;
+    if (!mixer) {
+        if (auto* device = w.service<platform::AudioDevice>()) {
+            mixer = &device->mixer();
+        }
+    }
+    if (mixer) {
+        mixer->setFloat("BGM", volumeDb(store.getFloat(keys::kBgmVolume)));
+        mixer->setFloat("Se", volumeDb(store.getFloat(keys::kSeVolume)));
+    }
+    if (f_.BGMSlider) {
+        store.setFloat(keys::kBgmVolume, f_.BGMSlider->value);
+    }
+    if (f_.SeSlider) {
+        store.setFloat(keys::kSeVolume, f_.SeSlider->value);
+    }
+}
+
+/// `Map` keeps its blur amount and content box private; `map.h` names this as its friend.
+struct MapPanelAccess {
+    static zhuxi::Player* player(Map& map) {
+        zhuxi::Player* p = map.Player ? map.Player->getComponent<zhuxi::Player>() : nullptr;
+        if (!p) {
+            map.world().log().error("Map: scene \"" + map.world().activeSceneName() +
+                                    "\" has no Player set; the settings panel stays shut");
+        }
+        return p;
+    }
+
+    static PanelProcedure panels(Map& map) {
+        PanelHooks hooks;
+        hooks.keptContent = &map.Content;
+        hooks.markOnOpen = true;
+        hooks.mayOpenSet = [&map] {
+            const zhuxi::Player* p = player(map);
+            return p && p->free;
+        };
+        hooks.beforeOpenSet = [&map] { player(map)->free = false; };
+        hooks.afterOpenSetSound = [&map] {
+            if (platform::SceneObject* stick = player(map)->MoveCtrl.get()) {
+                stick->setActive(false);
+            }
+        };
+        hooks.afterClose = [&map] { map_panels::releasePlayer(map); };
+        return PanelProcedure({map, map.Set, map.Achievement, map.AudioMixer, map.TheBlur,
+                               map.SetButton, map.BGMSlider, map.SeSlider},
+                              std::move(hooks));
+    }
+};
+
+namespace map_panels {
+
+void setUp(Map& map) {
+    MapPanelAccess::panels(map).setUp();
+}
+void upkeep(Map& map) {
+    MapPanelAccess::panels(map).upkeep();
+}
+void UseSet(Map& map, bool open) {
+    MapPanelAccess::panels(map).UseSet(open);
+}
+void UseAchievement(Map& map, bool open) {
+    MapPanelAccess::panels(map).UseAchievement(open);
+}
+void list(Map& map) {
+    MapPanelAccess::panels(map).list();
+}
+void FB(Map& map) {
+    MapPanelAccess::panels(map).FB();
+}
+
+void releasePlayer(Map& map) {
+    zhuxi::Player* player = MapPanelAccess::player(map);
+    if (!player) {
+        return;
+    }
+    player->free = true;
+    platform::SceneObject* root = player->MoveCtrl.get();
+    platform::SceneObject* base = root ? root->child(0) : nullptr;
+    if (!base) {
+        map.world().log().error("Map: the virtual stick has no base to pop back in");
+        return;
+    }
+    base->setLocalScale({0, 0, 0});
+    platform::makeTimeline(*base)
+        .insert(1, platform::tweenLocalScale(*base, {1, 1, 1}, 0.5f))
+        .setEase(platform::Ease::OutBounce);
+    platform::SceneObject* pointer = base->child(1);
+    if (platform::SceneObject* knob = pointer ? pointer->child(0) : nullptr; knob && knob->rect()) {
+        knob->rect()->anchoredPosition = {0, 0};
+    }
+    root->setActive(true);
+}
+
+}  // namespace map_panels
+}  // namespace zhuxi

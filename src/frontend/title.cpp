@@ -1,0 +1,110 @@
+#include "frontend/title.h"
+
+#include <string>
+
+#include "frontend/panels.h"
+#include "frontend/window_cycle.h"
+#include "platform/core/world.h"
+#include "platform/input/input_state.h"
+#include "platform/log/log.h"
+#include "platform/store/progress_store.h"
+#include "platform/tween/object_tweens.h"
+#include "platform/ui/display.h"
+#include "platform/ui/graphic.h"
+#include "story/progress_keys.h"
+#include "story/setting.h"
+
+namespace zhuxi {
+namespace {
+
+constexpr float kFirstBgmVolume = 0.85f;
+constexpr float kFirstSeVolume = 0.75f;
+
+}  // namespace
+
+PanelProcedure Title::panels() {
+    return PanelProcedure(
+        {*this, Set, Achievement, AudioMixer, TheBlur, SetButton, BGMSlider, SeSlider});
+}
+
+void Title::start() {
+    platform::ProgressStore& store = world().store();
+    if (store.getInt(keys::kFirst) == 0) {
+        store.setInt(keys::kFirst, 1);
+        store.setFloat(keys::kBgmVolume, kFirstBgmVolume);
+        store.setFloat(keys::kSeVolume, kFirstSeVolume);
+    }
+    panels().setUp();
+    invoke("wait_11Second", 11);
+}
+
+void Title::wait_11Second() {
+    if (SetButton) {
+        SetButton->setActive(true);
+    }
+}
+
+void Title::Play() {
+    platform::World& w = world();
+    if (!SetButton || !SetButton->activeInHierarchy()) {
+        return;
+    }
+    platform::SceneObject* dark = w.find("Dark");
+    platform::UiImage* image = dark ? dark->getComponent<platform::UiImage>() : nullptr;
+    if (!image) {
+        w.log().error("Title: scene \"" + w.activeSceneName() +
+                      "\" has no \"Dark\" image to fade out with; the game does not start");
+        return;
+    }
+    if (image->color.a != 0) {
+        return;
+    }
+    const platform::Ref<platform::UiImage> fade = image;
+    platform::tweenAlpha(
+        *dark, [fade] { return fade ? fade->color : platform::Color::white(); },
+        [fade](platform::Color c) {
+            if (fade) {
+                fade->color = c;
+            }
+        },
+        1, 1);
+    invoke("ChangeScene", 1);
+}
+
+void Title::ChangeScene() {
+    const std::string map = world().store().getString(keys::kMap);
+    world().loadScene(map.empty() ? "Story1" : map);
+}
+
+void Title::update() {
+    platform::World& w = world();
+    const platform::InputState& input = w.input();
+    if (input.keyWentDown(platform::Key::Escape)) {
+        w.quit();
+    }
+    if (input.keyWentDown(platform::Key::P)) {
+        Setting::ReSet(w);
+    }
+    if (input.keyWentDown(platform::Key::LeftAlt) || input.keyWentDown(platform::Key::AltGr)) {
+        cycleWindowSize(w, Scr, "Title");
+    }
+    panels().upkeep();
+}
+
+void Title::UseSet(bool open) {
+    panels().UseSet(open);
+}
+
+void Title::UseAchievement(bool open) {
+    panels().UseAchievement(open);
+}
+
+void Title::list() {
+    panels().list();
+}
+
+void Title::FB() {
+    panels().FB();
+}
+
+}  // namespace zhuxi

@@ -74,15 +74,7 @@ platform::Vec3 worldPointAtAnchored(platform::SceneObject& object, platform::Vec
 
 platform::TweenHandle tweenColourOf(platform::UiGraphic& graphic, platform::Color to,
                                     float duration) {
-    const platform::Ref<platform::UiGraphic> ref(&graphic);
-    return platform::tweenColor(
-        graphic.object(), [ref] { return ref ? ref->color : platform::Color{}; },
-        [ref](platform::Color c) {
-            if (ref) {
-                ref->color = c;
-            }
-        },
-        to, duration);
+    return platform::tweenColorOf(graphic, to, duration);
 }
 
 void InOut::Anime() {

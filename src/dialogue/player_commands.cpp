@@ -127,15 +127,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
         }
         fadeMusicOut(w, 2);
         if (Dark) {
-            const platform::Ref<platform::UiImage> dark = Dark;
-            platform::tweenAlpha(
-                Dark->object(), [dark] { return dark ? dark->color : platform::Color(); },
-                [dark](platform::Color c) {
-                    if (dark) {
-                        dark->color = c;
-                    }
-                },
-                1, 2);
+            platform::tweenAlphaOf(*Dark, 1, 2);
         }
         invoke("wait_move", 2.1f);
         wait_ani += 2.5f;

@@ -106,15 +106,7 @@ void Player::NextInstruct() {
             fadeMusicOut(w, 2);
         }
         if (Dark) {
-            const platform::Ref<platform::UiImage> dark = Dark;
-            platform::tweenAlpha(
-                Dark->object(), [dark] { return dark ? dark->color : platform::Color(); },
-                [dark](platform::Color c) {
-                    if (dark) {
-                        dark->color = c;
-                    }
-                },
-                1, 2);
+            platform::tweenAlphaOf(*Dark, 1, 2);
         } else {
             w.log().error("Player: no dark overlay to fade before the move (" +
                           instructContext(line) + ")");

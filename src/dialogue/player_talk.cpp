@@ -62,15 +62,7 @@ void fadePictures(platform::SceneObject* panel) {
         if (!image) {
             continue;
         }
-        platform::Ref<platform::UiImage> ref(image);
-        platform::tweenAlpha(
-            *picture, [ref] { return ref ? ref->color : platform::Color::white(); },
-            [ref](platform::Color c) {
-                if (ref) {
-                    ref->color = c;
-                }
-            },
-            0, 0.5f);
+        platform::tweenAlphaOf(*image, 0, 0.5f);
     }
 }
 

@@ -25,15 +25,7 @@ void FadeBG::fadeTo(const platform::Collider& other, float alpha) {
         world().log().error("FadeBG: \"" + object().path() + "\" has no sprite to fade");
         return;
     }
-    const platform::Ref<platform::SpriteRenderer> ref(sprite);
-    platform::tweenAlpha(
-        object(), [ref] { return ref ? ref->color : platform::Color::white(); },
-        [ref](platform::Color c) {
-            if (ref) {
-                ref->color = c;
-            }
-        },
-        alpha, 0);
+    platform::tweenAlphaOf(*sprite, alpha, 0);
 }
 
 }  // namespace zhuxi

@@ -235,15 +235,7 @@ void Player::onTriggerEnter(platform::Collider& other) {
     }
     ToWhere = exit.name();
     if (Dark) {
-        const platform::Ref<platform::UiImage> dark = Dark;
-        platform::tweenAlpha(
-            Dark->object(), [dark] { return dark ? dark->color : platform::Color::white(); },
-            [dark](platform::Color c) {
-                if (dark) {
-                    dark->color = c;
-                }
-            },
-            1, 0.5f);
+        platform::tweenAlphaOf(*Dark, 1, 0.5f);
     }
     invoke("LoadScene", 0.55f);
 }

@@ -59,15 +59,7 @@ void Title::Play() {
     if (image->color.a != 0) {
         return;
     }
-    const platform::Ref<platform::UiImage> fade = image;
-    platform::tweenAlpha(
-        *dark, [fade] { return fade ? fade->color : platform::Color::white(); },
-        [fade](platform::Color c) {
-            if (fade) {
-                fade->color = c;
-            }
-        },
-        1, 1);
+    platform::tweenAlphaOf(*image, 1, 1);
     invoke("ChangeScene", 1);
 }
 

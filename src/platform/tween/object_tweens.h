@@ -45,6 +45,34 @@ TweenHandle tweenAlpha(SceneObject& target, TweenGetter<Color> get, TweenSetter<
 TweenHandle tweenText(SceneObject& target, TweenGetter<std::string> get,
                       TweenSetter<std::string> set, std::string to, float duration);
 
+/// The `color` of a component that has one (sprites, UI images and texts), bound to its object.
+template <class G>
+TweenHandle tweenColorOf(G& graphic, Color to, float duration) {
+    const Ref<G> ref(&graphic);
+    return tweenColor(
+        graphic.object(), [ref] { return ref ? ref->color : Color{}; },
+        [ref](Color c) {
+            if (ref) {
+                ref->color = c;
+            }
+        },
+        to, duration);
+}
+
+/// Only the alpha of such a component's `color`.
+template <class G>
+TweenHandle tweenAlphaOf(G& graphic, float to, float duration) {
+    const Ref<G> ref(&graphic);
+    return tweenAlpha(
+        graphic.object(), [ref] { return ref ? ref->color : Color{}; },
+        [ref](Color c) {
+            if (ref) {
+                ref->color = c;
+            }
+        },
+        to, duration);
+}
+
 /// An empty timeline bound to `target`.
 TimelineHandle makeTimeline(SceneObject& target);
 

@@ -5,6 +5,7 @@
 #include "dialogue/dialogue_components.h"
 #include "exploration/exploration_components.h"
 #include "frontend/frontend_components.h"
+#include "minigames/minigame_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render_components.h"
@@ -24,6 +25,7 @@ void registerAllComponents(platform::ComponentRegistry& registry) {
     registerAnimationComponents(registry);
     registerExplorationComponents(registry);
     registerFrontendComponents(registry);
+    registerMinigameComponents(registry);
 }
 
 }  // namespace zhuxi

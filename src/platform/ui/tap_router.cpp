@@ -1,5 +1,8 @@
 #include "platform/ui/tap_router.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -9,6 +12,23 @@
 #include "platform/ui/ui_painter.h"
 
 namespace platform {
+namespace {
+
+// Where the view ray through `screen` meets the element's own plane (local z = 0). Only the
+// x/y block is inverted, so a flat scale (z = 0, as scale tweens to (2, 2, 0) leave it) still
+// hits where the element is drawn instead of collapsing onto its origin.
+Vec2 onLocalPlane(const Affine& a, Vec2 screen) {
+    const double det = double(a.m[0][0]) * a.m[1][1] - double(a.m[0][1]) * a.m[1][0];
+    if (std::abs(det) < 1e-20) {
+        return {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    }
+    const double x = screen.x - a.t.x;
+    const double y = screen.y - a.t.y;
+    return {static_cast<float>((a.m[1][1] * x - a.m[0][1] * y) / det),
+            static_cast<float>((a.m[0][0] * y - a.m[1][0] * x) / det)};
+}
+
+}  // namespace
 
 UiGraphic* uiTapTargetAt(const World& world, Vec2 screen, TextureCache& textures) {
     UiGraphic* top = nullptr;
@@ -18,8 +38,7 @@ UiGraphic* uiTapTargetAt(const World& world, Vec2 screen, TextureCache& textures
             if (!g.raycastTarget) {
                 return;
             }
-            const Vec3 local = g.object().localToWorld().inverse().apply({screen.x, screen.y, 0});
-            if (g.hitAt(local.xy(), textures)) {
+            if (g.hitAt(onLocalPlane(g.object().localToWorld(), screen), textures)) {
                 top = &g;  // later ones draw on top
             }
         });

@@ -1,0 +1,96 @@
+#include "minigames/minigame_components.h"
+
+#include <string>
+
+#include "minigames/bamboo.h"
+#include "minigames/get_flower.h"
+#include "minigames/make_flower.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/world.h"
+#include "platform/log/log.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphic.h"
+
+namespace zhuxi {
+
+void silenceMusic(platform::World& world) {
+    platform::SceneObject* bgm = world.find("BGM(Clone)");
+    platform::AudioSource* source = bgm ? bgm->getComponent<platform::AudioSource>() : nullptr;
+    if (source) {
+        source->setClip(platform::AudioClip("Music/Se/GE"));
+    }
+}
+
+void showSprite(platform::World& world, platform::SceneObject* object, std::string_view sprite,
+                std::string_view what) {
+    platform::SpriteTarget* target = nullptr;
+    if (object) {
+        for (const auto& c : object->components()) {
+            if ((target = dynamic_cast<platform::SpriteTarget*>(c.get()))) {
+                break;
+            }
+        }
+    }
+    if (!target) {
+        world.log().error(std::string(what) + " shows no picture in scene \"" +
+                          world.activeSceneName() + "\"; \"" + std::string(sprite) +
+                          "\" is not shown");
+        return;
+    }
+    target->showSprite({std::string(sprite)});
+}
+
+void registerMinigameComponents(platform::ComponentRegistry& registry) {
+    registry.add<GetFlower>("GetFlower")
+        .field("Set", &GetFlower::Set)
+        .field("Achievement", &GetFlower::Achievement)
+        .field("SetButton", &GetFlower::SetButton)
+        .field("BGMSlider", &GetFlower::BGMSlider)
+        .field("SeSlider", &GetFlower::SeSlider)
+        .field("Flower", &GetFlower::Flower)
+        .field("whichf", &GetFlower::whichf)
+        .operation("TakeFlower", &GetFlower::TakeFlower)
+        .operation("TakeOK", &GetFlower::TakeOK)
+        .operation("ChangeScene", &GetFlower::ChangeScene)
+        .operation("UseSet", &GetFlower::UseSet)
+        .operation("UseAchievement", &GetFlower::UseAchievement);
+    registry.add<MakeFlower>("MakeFlower")
+        .field("Set", &MakeFlower::Set)
+        .field("Achievement", &MakeFlower::Achievement)
+        .field("SetButton", &MakeFlower::SetButton)
+        .field("BGMSlider", &MakeFlower::BGMSlider)
+        .field("SeSlider", &MakeFlower::SeSlider)
+        .field("NoteP", &MakeFlower::NoteP)
+        .field("Bad", &MakeFlower::Bad)
+        .field("Good", &MakeFlower::Good)
+        .field("TimeLine", &MakeFlower::TimeLine)
+        .field("time", &MakeFlower::time)
+        .field("Flower", &MakeFlower::Flower)
+        .field("End", &MakeFlower::End)
+        .field("Teach", &MakeFlower::Teach)
+        .operation("MakeNote", &MakeFlower::MakeNote)
+        .operation("StartSe", &MakeFlower::StartSe)
+        .operation("Right", &MakeFlower::Right)
+        .operation("Wrong", &MakeFlower::Wrong)
+        .operation("BackMap", &MakeFlower::BackMap)
+        .operation("UseSet", &MakeFlower::UseSet)
+        .operation("UseAchievement", &MakeFlower::UseAchievement);
+    registry.add<Bamboo>("Bamboo")
+        .field("way", &Bamboo::way)
+        .field("Do", &Bamboo::Do)
+        .field("Good", &Bamboo::Good)
+        .field("Bad", &Bamboo::Bad)
+        .field("End", &Bamboo::End)
+        .field("Ball", &Bamboo::Ball)
+        .field("starttime", &Bamboo::starttime)
+        .field("CG", &Bamboo::CG)
+        .operation("StartSe", &Bamboo::StartSe)
+        .operation("good", &Bamboo::good)
+        .operation("bad", &Bamboo::bad)
+        .operation("BackMap", &Bamboo::BackMap);
+}
+
+}  // namespace zhuxi

@@ -73,6 +73,15 @@ void ensureBox(platform::World& world, const std::string& path, const std::strin
 
 }  // namespace
 
+std::string_view musicClipOf(std::string_view scene) {
+    for (const MusicRow& row : kMusicTable) {
+        if (lists(row, scene)) {
+            return row.clip;
+        }
+    }
+    return {};
+}
+
 std::string Music::theBGM;
 std::string Music::theSe;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
@@ -33,6 +34,10 @@ public:
 private:
     std::string n_s;
 };
+
+/// The clip the music table gives scene `scene` ("Oldtemple" for "Mpark1"); empty for a scene with
+/// no row, which keeps whatever plays.
+std::string_view musicClipOf(std::string_view scene);
 
 void registerMusicComponents(platform::ComponentRegistry& registry);
 

@@ -72,4 +72,21 @@ bool isBoyName(std::string_view name) {
     return name == "Boy" || name == "Boy2" || name == "BoyF";
 }
 
+bool contains(std::string_view line, std::string_view word) {
+    return line.find(word) != std::string_view::npos;
+}
+
+std::optional<int> lineIndex(const std::vector<std::string>& lines, std::string_view text) {
+    const std::optional<int> t = parseDecimal(text);
+    if (!t || *t < 0 || static_cast<std::size_t>(*t) >= lines.size()) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+bool instructMoveKeepsMusic(std::string_view destination) {
+    return contains(destination, "Story") || contains(destination, "Street3") ||
+           contains(destination, "Night2");
+}
+
 }  // namespace zhuxi::script

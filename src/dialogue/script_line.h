@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zhuxi::script {
 
@@ -20,5 +22,21 @@ std::string argument(std::string_view line);
 std::optional<int> parseDecimal(std::string_view text);
 /// "Boy", "Boy2" and "BoyF" speak on the right.
 bool isBoyName(std::string_view name);
+
+/// Whether a command line holds `word`: words are found anywhere in the line.
+bool contains(std::string_view line, std::string_view word);
+/// The index of a line of `lines` written in `text` (a jump or choice target); none when it is
+/// not a decimal integer or not an index of the list.
+std::optional<int> lineIndex(const std::vector<std::string>& lines, std::string_view text);
+/// An instruction move into such a scene keeps the music playing.
+bool instructMoveKeepsMusic(std::string_view destination);
+
+/// The talk runner's command words, in the order a line is tested for them.
+inline constexpr std::array<std::string_view, 10> kTalkWords = {
+    "*選項", "*換人", "*移動", "*指示", "*指Boss", "*主線", "*跳到", "*消失", "*成就", "*拒絕"};
+/// The instruction runner's command words, in the order a line is tested for them.
+inline constexpr std::array<std::string_view, 11> kInstructWords = {
+    "*移動",     "*指示", "*指Boss", "*結尾", "*結局CG", "*重置",
+    "*置中暫停", "*成就", "*參拜",   "*拜訪", "*狗勾"};
 
 }  // namespace zhuxi::script

@@ -37,6 +37,11 @@ public:
     virtual int advance(char32_t ch) = 0;
     /// False when the face has no outline for it (a blank is then drawn).
     virtual bool render(char32_t ch, GlyphBitmap& out) = 0;
+    /// Whether the face has an outline for the character (blank ones such as a space count).
+    virtual bool hasGlyph(char32_t ch) {
+        GlyphBitmap unused;
+        return render(ch, unused);
+    }
 };
 
 /// The faces of one font family at any size and style.

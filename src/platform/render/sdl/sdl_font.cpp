@@ -29,6 +29,8 @@ public:
         return adv;
     }
 
+    bool hasGlyph(char32_t ch) override { return TTF_GlyphIsProvided32(font_, Uint32(ch)) != 0; }
+
     bool render(char32_t ch, GlyphBitmap& out) override {
         out = {};
         int minx, maxx, miny, maxy, adv;

@@ -8,6 +8,7 @@
 #include "dialogue/player.h"
 #include "dialogue/scene_calls.h"
 #include "dialogue/script_line.h"
+#include "minigames/game_barrage.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
@@ -24,19 +25,6 @@ namespace {
 // commands would otherwise recurse without end.
 constexpr int kLongestCommandRun = 200;
 constexpr int kAchievementCount = 7;
-
-bool has(const std::string& line, std::string_view word) {
-    return line.find(word) != std::string::npos;
-}
-
-/// A valid line index of `lines` written in `text`.
-std::optional<int> lineIndex(const std::vector<std::string>& lines, std::string_view text) {
-    const std::optional<int> t = script::parseDecimal(text);
-    if (!t || *t < 0 || static_cast<std::size_t>(*t) >= lines.size()) {
-        return std::nullopt;
-    }
-    return t;
-}
 
 class DepthGuard {
 public:
@@ -70,7 +58,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
     const std::optional<int> number = script::parseDecimal(arg);
     const std::string& speaker = who->object().name();
 
-    if (has(line, "*選項")) {
+    if (script::contains(line, "*選項")) {
         if (!number || *number < 1 || *number > 5) {
             abortTalk(line, "the option count must be a number from 1 to 5");
             return;
@@ -82,7 +70,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
             return;
         }
         for (int c = 0; c < n; ++c) {
-            if (!lineIndex(lines, lines[static_cast<std::size_t>(talk_way + n + c)])) {
+            if (!script::lineIndex(lines, lines[static_cast<std::size_t>(talk_way + n + c)])) {
                 abortTalk(line, "the target of option " + std::to_string(c + 1) +
                                     " is not a line of the list");
                 return;
@@ -109,11 +97,11 @@ void Player::Command(const std::string& line, std::int32_t list) {
         }
         talk_way += n + 1;
     }
-    if (has(line, "*換人")) {
+    if (script::contains(line, "*換人")) {
         who->Name = arg;
         NextTalk();
     }
-    if (has(line, "*移動")) {
+    if (script::contains(line, "*移動")) {
         if (!w.hasScene(arg)) {
             abortTalk(line, "there is no scene \"" + arg + "\" to move to");
             return;
@@ -135,19 +123,19 @@ void Player::Command(const std::string& line, std::int32_t list) {
         w.log().info(std::to_string(step));
         store.setInt(keys::talk(speaker, scene, step), 1);
     }
-    if (has(line, "*指示")) {
+    if (script::contains(line, "*指示")) {
         setCanvasChildren(w, "Narrative", true);
         wait_ani = 0;
         NextTalk();
     }
-    if (has(line, "*指Boss")) {
+    if (script::contains(line, "*指Boss")) {
         setCanvasChildren(w, "Narrative", false);
         setCanvasChildren(w, "Narrative", true);
         invoke("WaitCall", 3.5f);
         wait_ani = 0;
         NextTalk();
     }
-    if (has(line, "*主線")) {
+    if (script::contains(line, "*主線")) {
         if (!number) {
             abortTalk(line, "the main-line step must be a number");
             return;
@@ -155,8 +143,8 @@ void Player::Command(const std::string& line, std::int32_t list) {
         store.setInt(keys::kStoryWay, *number);
         NextTalk();
     }
-    if (has(line, "*跳到")) {
-        const std::optional<int> target = lineIndex(lines, arg);
+    if (script::contains(line, "*跳到")) {
+        const std::optional<int> target = script::lineIndex(lines, arg);
         if (!target) {
             abortTalk(line, "the jump target is not a line of the list");
             return;
@@ -164,7 +152,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
         talk_way = *target;
         NextTalk();
     }
-    if (has(line, "*消失")) {
+    if (script::contains(line, "*消失")) {
         const platform::Ref<platform::SceneObject> partner = who->object().ref();
         store.setInt(keys::gone(speaker, scene), 1);
         NextTalk();
@@ -172,7 +160,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
             platform::tweenLocalScale(*partner, platform::VectorAxis::X, 0, 0.1f);
         }
     }
-    if (has(line, "*成就")) {
+    if (script::contains(line, "*成就")) {
         if (!number) {
             abortTalk(line, "the achievement must be a number");
             return;
@@ -185,7 +173,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
         }
         NextTalk();
     }
-    if (has(line, "*拒絕")) {
+    if (script::contains(line, "*拒絕")) {
         const int refusals = store.getInt(keys::kSayNo) + 1;
         store.setInt(keys::kSayNo, refusals);
         if (refusals >= 3) {
@@ -211,9 +199,10 @@ void Player::Choose(std::int32_t c) {
     playEffect(w, "Music/Se/Choose", 0.5f, 1);
     const std::vector<std::string>& lines = talkwhere == 0 ? who->Talk : who->LoopTalk;
     const int entry = c + talk_way - 2;
-    const std::optional<int> target = entry >= 0 && static_cast<std::size_t>(entry) < lines.size()
-                                          ? lineIndex(lines, lines[static_cast<std::size_t>(entry)])
-                                          : std::nullopt;
+    const std::optional<int> target =
+        entry >= 0 && static_cast<std::size_t>(entry) < lines.size()
+            ? script::lineIndex(lines, lines[static_cast<std::size_t>(entry)])
+            : std::nullopt;
     if (!target) {
         abortTalk("", "option " + std::to_string(c) + " has no target line in the list");
         return;
@@ -258,7 +247,10 @@ void Player::wait_free() {
 
 void Player::WaitCall() {
     platform::World& w = world();
-    if (!callOperation(w.find("Main Camera"), "GameBarrage", "NextGameWay")) {
+    platform::SceneObject* camera = w.find("Main Camera");
+    if (auto* battle = camera ? camera->getComponent<GameBarrage>() : nullptr) {
+        battle->NextGameWay();
+    } else {
         w.log().error("Player: no GameBarrage on \"Main Camera\" in scene \"" +
                       w.activeSceneName() + "\" to advance the boss battle");
     }

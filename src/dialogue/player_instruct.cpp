@@ -1,6 +1,5 @@
 // The instruction runner: narration and instructions in the instruct box, and their commands.
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "dialogue/player.h"
 #include "dialogue/scene_calls.h"
 #include "dialogue/script_line.h"
+#include "minigames/game_barrage.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
@@ -23,23 +23,6 @@ namespace {
 
 constexpr int kDogCount = 7;
 constexpr int kAchievementCount = 7;
-
-bool has(const std::string& line, std::string_view word) {
-    return line.find(word) != std::string::npos;
-}
-
-/// Scene data's way of setting a public field, for a component of another subsystem known only
-/// by its story name.
-class NoReferences final : public platform::FieldContext {
-public:
-    platform::SceneObject* resolve(std::string_view) const override { return nullptr; }
-    std::string typeName(std::type_index) const override { return {}; }
-};
-
-bool setField(platform::Component& component, std::string_view field, const nlohmann::json& v) {
-    const platform::FieldSetter* setter = component.type().field(field);
-    return setter && (*setter)(component, v, NoReferences()).empty();
-}
 
 }  // namespace
 
@@ -93,7 +76,7 @@ void Player::NextInstruct() {
     const std::string arg = script::argument(line);
     const std::optional<int> number = script::parseDecimal(arg);
 
-    if (has(line, "*移動")) {
+    if (script::contains(line, "*移動")) {
         if (!w.hasScene(arg)) {
             abortInstruct(line, "there is no scene \"" + arg + "\" to move to");
             return;
@@ -102,7 +85,7 @@ void Player::NextInstruct() {
         if (Dark) {
             Dark->raycastTarget = true;
         }
-        if (!has(arg, "Story") && !has(arg, "Street3") && !has(arg, "Night2")) {
+        if (!script::instructMoveKeepsMusic(arg)) {
             fadeMusicOut(w, 2);
         }
         if (Dark) {
@@ -114,21 +97,21 @@ void Player::NextInstruct() {
         invoke("wait_move", 2.1f);
         wait_ani += 2.1f;
     }
-    if (has(line, "*指示")) {
+    if (script::contains(line, "*指示")) {
         setCanvasChildren(w, "Narrative", true);
         NextInstruct();
     }
-    if (has(line, "*指Boss")) {
+    if (script::contains(line, "*指Boss")) {
         setCanvasChildren(w, "Narrative2", false);
         setCanvasChildren(w, "Narrative2", true);
         NextInstruct();
         invoke("WaitCall", 4.5f);
     }
-    if (has(line, "*結尾")) {
+    if (script::contains(line, "*結尾")) {
         NextInstruct();
         invoke("WaitCall", 0.5f);
     }
-    if (has(line, "*結局CG")) {
+    if (script::contains(line, "*結局CG")) {
         if (platform::SceneObject* slides = w.find("Canvas/Story")) {
             for (std::size_t c = 0; c < slides->childCount(); ++c) {
                 if (!slides->child(c)->activeSelf()) {
@@ -146,14 +129,15 @@ void Player::NextInstruct() {
         }
         NextInstruct();
     }
-    if (has(line, "*重置")) {
+    if (script::contains(line, "*重置")) {
         NextInstruct();
         Setting::ReSet(w);
     }
-    if (has(line, "*置中暫停")) {
+    if (script::contains(line, "*置中暫停")) {
         platform::SceneObject* camera = w.find("Main Camera");
-        platform::Component* battle = camera ? camera->getComponent("GameBarrage") : nullptr;
-        if (!battle || !setField(*battle, "BOSSMove", -1)) {
+        if (auto* battle = camera ? camera->getComponent<GameBarrage>() : nullptr) {
+            battle->BOSSMove = -1;
+        } else {
             w.log().error("instruction script: no GameBarrage on \"Main Camera\" to stop (" +
                           instructContext(line) + ")");
         }
@@ -166,7 +150,7 @@ void Player::NextInstruct() {
         }
         NextInstruct();
     }
-    if (has(line, "*成就")) {
+    if (script::contains(line, "*成就")) {
         if (number && *number >= 1 && *number <= kAchievementCount) {
             grantAchievement(w, *number);
         } else {
@@ -176,15 +160,15 @@ void Player::NextInstruct() {
         }
         NextInstruct();
     }
-    if (has(line, "*參拜")) {
+    if (script::contains(line, "*參拜")) {
         store.setInt(keys::kMoreHp1, 1);
         NextInstruct();
     }
-    if (has(line, "*拜訪")) {
+    if (script::contains(line, "*拜訪")) {
         store.setInt(keys::kMoreHp2, 1);
         NextInstruct();
     }
-    if (has(line, "*狗勾")) {
+    if (script::contains(line, "*狗勾")) {
         if (!number || *number < 1 || *number > kDogCount) {
             w.log().error("instruction script: the dog must be a number from 1 to " +
                           std::to_string(kDogCount) + "; no dog recorded (" +

@@ -12,8 +12,8 @@ class World;
 namespace zhuxi {
 
 /// Calls operation `operation` of the first component registered as `typeName` on `object`, at
-/// once. The boxes' animations and the boss battle are other subsystems' components, reached by
-/// their story names; false when the object, the component or the operation is missing.
+/// once. The boxes' animations are another subsystem's components, reached by their story
+/// names; false when the object, the component or the operation is missing.
 bool callOperation(platform::SceneObject* object, std::string_view typeName,
                    std::string_view operation);
 

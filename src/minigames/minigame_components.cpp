@@ -3,12 +3,17 @@
 #include <string>
 
 #include "minigames/bamboo.h"
+#include "minigames/barrage.h"
+#include "minigames/game_barrage.h"
+#include "minigames/game_player.h"
 #include "minigames/get_flower.h"
 #include "minigames/make_flower.h"
+#include "minigames/thunder.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "platform/render/camera_effects.h"
 #include "platform/render/sprite.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/controls.h"
@@ -91,6 +96,33 @@ void registerMinigameComponents(platform::ComponentRegistry& registry) {
         .operation("good", &Bamboo::good)
         .operation("bad", &Bamboo::bad)
         .operation("BackMap", &Bamboo::BackMap);
+    registry.add<GameBarrage>("GameBarrage")
+        .field("HP", &GameBarrage::HP)
+        .field("PLAYER", &GameBarrage::PLAYER)
+        .field("Hurt", &GameBarrage::Hurt)
+        .field("time", &GameBarrage::time)
+        .field("rain", &GameBarrage::rain)
+        .field("r", &GameBarrage::r)
+        .field("Bosst", &GameBarrage::Bosst)
+        .field("BOSSMove", &GameBarrage::BOSSMove)
+        .field("GameWay", &GameBarrage::GameWay)
+        .operation("ResetHP", &GameBarrage::ResetHP)
+        .operation("NextGameWay", &GameBarrage::NextGameWay)
+        .operation("WaitCall", &GameBarrage::WaitCall)
+        .operation("waitOpen", &GameBarrage::waitOpen)
+        .operation("newBarrage", &GameBarrage::newBarrage)
+        .operation("newThunder", &GameBarrage::newThunder)
+        .operation("KBfalse", &GameBarrage::KBfalse)
+        .operation("go_Die", &GameBarrage::go_Die)
+        .operation("go_C_ShuigouStreet", &GameBarrage::go_C_ShuigouStreet)
+        .operation("BeHurt", &GameBarrage::BeHurt);
+    registry.add<GamePlayer>("GamePlayer").field("hp", &GamePlayer::hp);
+    registry.add<Barrage>("Barrage").operation("Bang", &Barrage::Bang);
+    registry.add<Thunder>("Thunder")
+        .field("hurt", &Thunder::hurt)
+        .operation("Bang", &Thunder::Bang)
+        .operation("nohurt", &Thunder::nohurt)
+        .operation("CloseFlash", &Thunder::CloseFlash);
 }
 
 }  // namespace zhuxi

@@ -10,7 +10,8 @@ class World;
 
 namespace zhuxi {
 
-/// GetFlower, MakeFlower and Bamboo with their scene-data fields and operations.
+/// GetFlower, MakeFlower, Bamboo and the boss battle (GameBarrage, GamePlayer, Barrage, Thunder)
+/// with their scene-data fields and operations.
 void registerMinigameComponents(platform::ComponentRegistry& registry);
 
 /// Stops the music the way the mini-games end: the music player's clip becomes "Music/Se/GE"

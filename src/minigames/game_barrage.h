@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace platform {
+class World;
+class AudioSource;
+class RainEffect;
+class SceneObject;
+}  // namespace platform
+
+namespace zhuxi {
+
+class GamePlayer;
+
+/// The boss battle's director on "Main Camera": five phases of waves and narrated pauses, the
+/// spawn chains of the hazards, the boss's sway, the storm, the hit points, the win and the
+/// defeat.
+class GameBarrage : public platform::Component {
+public:
+    void start() override;
+    void update() override;
+
+    void ResetHP();
+    /// Advances the battle by one phase.
+    void NextGameWay();
+    void WaitCall();
+    void waitOpen();
+    void newBarrage();
+    void newThunder();
+    void KBfalse();
+    void go_Die();
+    void go_C_ShuigouStreet();
+    /// The avatar has been hit.
+    void BeHurt();
+    void End();
+
+    // Fields, in declaration order. Public ones are scene data.
+    /// The row of hit-point icons, one child per point.
+    platform::Ref<platform::SceneObject> HP;
+    /// The avatar's visual, shrunk away on death.
+    platform::Ref<platform::SceneObject> PLAYER;
+    /// The hit flash, restarted on every hit.
+    platform::Ref<platform::SceneObject> Hurt;
+
+private:
+    platform::Ref<GamePlayer> Player;
+
+public:
+    /// Seconds of wave play; sets the spawn intervals.
+    float time = 0;
+    platform::Ref<platform::RainEffect> rain;
+    /// The rain sound.
+    platform::Ref<platform::AudioSource> r;
+
+private:
+    platform::Ref<platform::AudioSource> Se;
+    platform::Ref<platform::AudioSource> BGM;
+    bool KB = false;
+
+public:
+    platform::Ref<platform::SceneObject> Bosst;
+    /// 0: the boss sways; otherwise it glides to the centre and fades out.
+    std::int32_t BOSSMove = 0;
+    std::int32_t GameWay = 0;
+
+private:
+    std::int32_t StartHp = 0;
+
+    // Not named by the story: each missing piece of scene data is reported once.
+    void reportOnce(bool& reported, const char* problem);
+    bool reportedNoBoss_ = false;
+    bool reportedNoAvatar_ = false;
+};
+
+/// `BeHurt` on the director of "Main Camera"; a scene without one logs the hit against `hazard`.
+void hurtAvatar(platform::World& world, const char* hazard);
+
+}  // namespace zhuxi

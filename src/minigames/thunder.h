@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace platform {
+class ToonEffect;
+}
+
+namespace zhuxi {
+
+/// A lightning strike of the boss battle: half a second of warning, 0.2 s in which it hurts
+/// the avatar once, then it withdraws upward. A hit flashes the camera's toon effect.
+class Thunder : public platform::Component {
+public:
+    void start() override;
+    void onTriggerEnter(platform::Collider& other) override;
+    void onTriggerStay(platform::Collider& other) override;
+
+    void Bang();
+    void nohurt();
+    void CloseFlash();
+
+    // Fields, in declaration order.
+private:
+    /// Seconds of warning before the strike.
+    float wait_speed = 0.5f;
+
+public:
+    /// The strike window is open.
+    bool hurt = false;
+
+private:
+    platform::Ref<platform::ToonEffect> Toon;
+
+    void strike(platform::Collider& other);
+};
+
+}  // namespace zhuxi

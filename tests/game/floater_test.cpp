@@ -8,6 +8,7 @@
 
 #include "animation/floater.h"
 #include "animation/in_out.h"
+#include "game/animation_test_support.h"
 #include "game/game_fixture.h"
 #include "platform/tween/ease.h"
 #include "platform/ui/graphic.h"
@@ -22,25 +23,6 @@ using platform::Vec3;
 using Kind = Floater::Type;
 using Curve = Floater::Type2;
 using End = Floater::Type3;
-
-constexpr double kDt = 1.0 / 60.0;
-
-template <class F>
-std::uint32_t seedWhere(F wanted) {
-    for (std::uint32_t seed = 1; seed < 10000; ++seed) {
-        platform::Random twin(seed);
-        if (wanted(twin)) {
-            return seed;
-        }
-    }
-    ADD_FAILURE() << "no seed gives the draws wanted";
-    return 1;
-}
-
-/// The first frame (counted from 1) whose time reaches `seconds` after a start between frames.
-int frameAt(double seconds) {
-    return std::max(1, static_cast<int>(std::ceil(seconds * 60 - 1e-6)));
-}
 
 float ease(std::optional<Ease> e, double t) {
     return platform::evaluate(e.value_or(platform::kDefaultEase), static_cast<float>(t));
@@ -272,13 +254,6 @@ struct KindCase {
     std::function<std::vector<float>(SceneObject&)> read;
     std::vector<float> rest, far;
 };
-
-std::vector<float> v(Vec3 p) {
-    return {p.x, p.y, p.z};
-}
-std::vector<float> v(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
 
 TEST_F(FloaterTest, EachKindSwingsBetweenRestAndEnd) {
     const auto colour = [](SceneObject& o) { return v(colourTargetOf(o)->color); };

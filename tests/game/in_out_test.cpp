@@ -9,6 +9,7 @@
 
 #include "animation/floater.h"
 #include "animation/in_out.h"
+#include "game/animation_test_support.h"
 #include "game/game_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/tween/ease.h"
@@ -26,30 +27,8 @@ using Kind = InOut::Type;
 using Curve = InOut::Type2;
 using Begin = InOut::Type3;
 
-constexpr double kDt = 1.0 / 60.0;
-
 /// A text whose reveal can be read to a fraction of a percent.
 const std::string kLongText(600, 'a');
-
-/// The first seed from which a random source draws what `wanted` accepts, so that a test can
-/// replay the draws of a run with a twin source.
-template <class F>
-std::uint32_t seedWhere(F wanted) {
-    for (std::uint32_t seed = 1; seed < 10000; ++seed) {
-        platform::Random twin(seed);
-        if (wanted(twin)) {
-            return seed;
-        }
-    }
-    ADD_FAILURE() << "no seed gives the draws wanted";
-    return 1;
-}
-
-/// The first frame (counted from 1) whose time reaches `seconds` after a run that started
-/// between frames.
-int frameAt(double seconds) {
-    return std::max(1, static_cast<int>(std::ceil(seconds * 60 - 1e-6)));
-}
 
 class InOutTest : public GameTest {
 protected:
@@ -112,13 +91,6 @@ void expectValue(const Value& actual, const Value& expected, const std::string& 
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_NEAR(got[i], want[i], 0.05) << when << ", component " << i;
     }
-}
-
-std::vector<float> v(Vec3 p) {
-    return {p.x, p.y, p.z};
-}
-std::vector<float> v(Color c) {
-    return {c.r, c.g, c.b, c.a};
 }
 
 platform::UiImage& image(SceneObject& o, Color c) {

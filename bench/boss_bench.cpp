@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/components.h"
+#include "game/boss_scene.h"
 #include "minigames/game_barrage.h"
 #include "minigames/game_player.h"
 #include "platform/audio/audio_device.h"
@@ -65,43 +66,6 @@ void writeSilence(const fs::path& file, double seconds) {
     out << std::string(bytes, '\0');
 }
 
-/// The battle scene of tests/game/boss_test.cpp.
-std::string bossScene() {
-    std::string icons;
-    for (int i = 0; i < 5; ++i) {
-        icons += std::string(i ? ", " : "") + R"({"name": "Icon)" + std::to_string(i) +
-                 R"(", "rect": {}})";
-    }
-    return R"({"objects": [
-  {"name": "Main Camera", "components": [{"type": "Music"}, {"type": "Camera"},
-     {"type": "RainEffect", "size": 3, "fade": 1}, {"type": "ToonEffect", "enabled": false},
-     {"type": "GameBarrage", "HP": {"ref": "Canvas/HP"}, "PLAYER": {"ref": "Player/Look"},
-      "Hurt": {"ref": "Canvas/Hurt"}, "rain": {"ref": "Main Camera"}, "r": {"ref": "Rain"},
-      "Bosst": {"ref": "background/Boss"}}],
-   "children": [{"name": "Storm", "components": [{"type": "ParticleSystem", "startSpeed": 4}]}]},
-  {"name": "Canvas", "rect": {"size": [1920, 1080]}, "children": [
-    {"name": "MoveCtrl", "rect": {}, "children": [
-      {"name": "Base", "rect": {}, "children": [
-        {"name": "Ring", "rect": {}}, {"name": "Point", "rect": {}, "children": [
-          {"name": "Knob", "rect": {}}]}]}]},
-    {"name": "Dark", "rect": {}, "components": [
-      {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": false}]},
-    {"name": "Narrative2", "active": false, "rect": {}},
-    {"name": "HP", "rect": {}, "children": [)" +
-           icons + R"(]},
-    {"name": "Hurt", "active": false, "rect": {}}]},
-  {"name": "Player", "components": [{"type": "Player", "Dark": {"ref": "Canvas/Dark"}},
-     {"type": "GamePlayer"},
-     {"type": "InOut", "TheAnime": "旋轉", "begin_rot": [0, 0, 90], "time": 0.5, "Die": false},
-     {"type": "BoxCollider", "isTrigger": true, "size": [1, 1]}], "children": [{"name": "Look"}]},
-  {"name": "Rain", "components": [
-     {"type": "AudioSource", "clip": "Music/Se/Rain", "loop": true, "volume": 0.5}]},
-  {"name": "background", "children": [{"name": "Boss", "position": [0, 4, 0], "components": [
-     {"type": "SpriteRenderer", "sprite": "UI/Boss/boss"}, {"type": "Floater"}]}]},
-  {"name": "Instruct1", "components": [{"type": "Instruct", "Talk": ["*指Boss"]}]},
-  {"name": "Instruct2", "components": [{"type": "Instruct", "Talk": ["*置中暫停", "*結尾"]}]}]})";
-}
-
 platform::Bitmap picture(int w, int h, std::uint8_t shade) {
     platform::Bitmap b(w, h);
     for (int y = 0; y < h; ++y) {
@@ -118,7 +82,7 @@ struct Battle {
         fs::copy(fs::path(ZHUXI_SOURCE_DIR) / "tests/fixtures/game", root,
                  fs::copy_options::recursive);
         fs::create_directories(root / "scenes");
-        std::ofstream(root / "scenes/Boss.json") << bossScene();
+        std::ofstream(root / "scenes/Boss.json") << zhuxi::test::bossSceneJson();
         for (const auto& [clip, seconds] : {std::pair{"Music/BGM/Title", 1.0},
                                             {"Music/BGM/Rain", 120.0},
                                             {"Music/Se/Rain", 120.0},

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -10,45 +11,16 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/audio/audio_device.h"
-#include "platform/content/content_loader.h"
+#include "app/game_session.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
 #include "platform/log/log.h"
-#include "platform/physics/physics_world.h"
-#include "platform/random/random.h"
-#include "platform/render/animator.h"
-#include "platform/render/font.h"
-#include "platform/render/render_device.h"
-#include "platform/render/texture_cache.h"
 #include "platform/render/window.h"
 #include "platform/store/progress_store.h"
-#include "platform/system/app_data_folder.h"
-#include "platform/system/data_folder.h"
-#include "platform/tween/tween_runner.h"
-#include "platform/ui/display.h"
 #include "platform/ui/screen.h"
 
 namespace zhuxi {
 namespace {
-
-std::optional<std::filesystem::path> dataFolder(const Options& options, std::ostream& messages) {
-    std::optional<std::filesystem::path> dir = options.dataDir;
-    if (!dir) {
-        dir = platform::defaultDataFolder();
-    }
-    if (!dir) {
-        messages << "zhuxi: no data folder available; pass --data-dir DIR\n";
-        return std::nullopt;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(*dir, ec);
-    if (ec) {
-        messages << "zhuxi: cannot create data folder " << *dir << ": " << ec.message() << "\n";
-        return std::nullopt;
-    }
-    return dir;
-}
 
 std::unique_ptr<platform::ScriptedInput> readInput(const std::filesystem::path& file,
                                                    std::ostream& messages) {
@@ -114,21 +86,6 @@ private:
 
 int runGame(const Options& options, const platform::ComponentRegistry& registry,
             std::ostream& messages) {
-    const std::optional<std::filesystem::path> data = dataFolder(options, messages);
-    if (!data) {
-        return 1;
-    }
-
-    platform::Log log;
-    log.addSink(std::make_shared<platform::StderrLogSink>());
-    const std::filesystem::path logPath = options.logFile.value_or(*data / "zhuxi.log");
-    auto logFile = std::make_shared<platform::FileLogSink>(logPath);
-    if (!logFile->ok()) {
-        messages << "zhuxi: cannot write log file " << logPath << "\n";
-        return 1;
-    }
-    log.addSink(logFile);
-
     std::unique_ptr<platform::ScriptedInput> input;
     if (options.input) {
         input = readInput(*options.input, messages);
@@ -150,58 +107,20 @@ int runGame(const Options& options, const platform::ComponentRegistry& registry,
     std::unique_ptr<platform::Window> window;
     if (!options.headless) {
         std::string error;
-        window = platform::openWindow({}, error);
+        platform::WindowSettings settings;
+        settings.title = "竹溪村的夏天";
+        window = platform::openWindow(settings, error);
         if (!window) {
             messages << "zhuxi: cannot open a window (" << error << "), running headless\n";
         }
     }
     const bool headless = !window;
-    std::unique_ptr<platform::RenderDevice> software;
-    if (headless) {
-        // Headless runs draw only the frames a screenshot asks for, in software.
-        std::string error;
-        software = platform::createSoftwareDevice(static_cast<int>(options.screen.x),
-                                                  static_cast<int>(options.screen.y), error);
-        if (!software) {
-            log.error("no software renderer for screenshots: " + error);
-        }
+    std::unique_ptr<GameSession> session = GameSession::open(
+        options, registry, window.get(), messages, std::make_shared<platform::StderrLogSink>());
+    if (!session) {
+        return 1;
     }
-    platform::RenderDevice* device = window ? &window->device() : software.get();
-    std::string fontError;
-    std::unique_ptr<platform::FontFamily> fonts = platform::openGameFont(fontError);
-    if (!fonts) {
-        log.error("texts will not be drawn: " + fontError);
-    }
-
-    platform::ProgressStore store(platform::openSqliteStoreBackend(*data / "progress.db", log));
-    platform::Random random(options.seed);
-    platform::ContentLoader content(options.contentDir, registry);
-    // Headless runs are heard by nobody: the null device keeps the state tests read.
-    std::unique_ptr<platform::AudioDevice> audio =
-        headless ? platform::makeNullAudioDevice({options.contentDir, log})
-                 : platform::openAudioDevice({options.contentDir, log});
-    platform::TextureCache textures(options.contentDir / "resources", log, device);
-    platform::AnimatorControllers controllers(options.contentDir / "resources", log);
-    platform::Screen screen(device, textures, fonts.get());
-    screen.setDrawEveryFrame(!headless);
-    for (const auto& [seconds, file] : options.screenshots) {
-        screen.scheduleScreenshot(seconds, file);
-    }
-    platform::Display display(screen, window.get());
-    platform::AppDataFolder dataFolder{*data};
-    platform::TweenRunner tweens;
-    platform::World world({registry, log, store, random});
-    world.setRenderer(&screen);
-    world.setService<platform::TextureCache>(&textures);
-    world.setService<platform::AnimatorControllers>(&controllers);
-    world.setService<platform::Display>(&display);
-    world.setService<platform::AppDataFolder>(&dataFolder);
-    world.setSceneSource(&content);
-    world.setService<platform::AudioDevice>(audio.get());
-    platform::PhysicsWorld physics(world);
-    world.setTweens(&tweens);
-    world.setService<platform::TweenRunner>(&tweens);
-    world.setScreenSize(options.screen);
+    platform::World& world = session->world();
     if (input) {
         world.setInputSource(input.get());
     } else if (window) {
@@ -218,26 +137,24 @@ int runGame(const Options& options, const platform::ComponentRegistry& registry,
         return 1;
     }
     // Play runs until the window closes unless a length is asked for.
-    const std::optional<std::uint64_t> frames =
-        options.frames ? options.frames
+    const std::uint64_t frames =
+        options.frames ? *options.frames
         : headless || options.seconds
-            ? std::optional<std::uint64_t>(std::llround(options.seconds.value_or(10) * 60))
-            : std::nullopt;
+            ? static_cast<std::uint64_t>(std::llround(options.seconds.value_or(10) * 60))
+            : std::numeric_limits<std::uint64_t>::max();
     FrameClock clock;
     std::uint64_t ran = 0;
-    while ((!frames || ran < *frames) && !world.quitRequested() &&
-           !(window && window->closeRequested())) {
-        world.step(headless ? kHeadlessFrameTime : clock.next());
-        audio->update(world);
+    while (ran < frames && !world.quitRequested() && !(window && window->closeRequested())) {
+        session->step(headless ? kHeadlessFrameTime : clock.next());
         ++ran;
     }
     messages << "zhuxi: ran " << ran << (headless ? " headless" : "") << " frames of scene \""
              << options.scene << "\", now in \"" << world.activeSceneName() << "\"\n";
-    for (const std::string& error : screen.errors()) {
+    for (const std::string& error : session->screen().errors()) {
         messages << "zhuxi: screenshot failed: " << error << "\n";
     }
 
-    if (options.dumpStore && !dumpStore(store, *options.dumpStore)) {
+    if (options.dumpStore && !dumpStore(session->store(), *options.dumpStore)) {
         messages << "zhuxi: cannot write store dump " << *options.dumpStore << "\n";
         return 1;
     }

@@ -19,6 +19,11 @@ Vec2 Camera::screenToWorld(Vec2 pixel, Vec2 pictureSize) const {
     return mapping(pictureSize).fromPicture({pixel.x, pictureSize.y - pixel.y});
 }
 
+Vec2 Camera::worldToScreen(Vec2 p, Vec2 pictureSize) const {
+    const Vec2 q = mapping(pictureSize).toPicture(p);
+    return {q.x, pictureSize.y - q.y};
+}
+
 Camera* mainCamera(const World& world) {
     SceneObject* o = world.find("Main Camera");
     return o ? o->getComponent<Camera>() : nullptr;

@@ -21,6 +21,8 @@ public:
     PictureMapping mapping(Vec2 pictureSize) const;
     /// The world point under `pixel` (origin bottom left, as input reports it).
     Vec2 screenToWorld(Vec2 pixel, Vec2 pictureSize) const;
+    /// The pixel (origin bottom left) that shows the world point `p`.
+    Vec2 worldToScreen(Vec2 p, Vec2 pictureSize) const;
 };
 
 /// The camera on "Main Camera", or none.

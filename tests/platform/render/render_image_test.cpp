@@ -125,5 +125,28 @@ TEST_F(RenderImageTest, BlurSizeZeroKeepsThePictureAndSixteenSmoothsItWithoutBlo
     EXPECT_LT(middle, 255);
 }
 
+// Taps are read through screenToWorld and scripted players aim through worldToScreen: the two
+// must be inverses, with the camera's position at the centre and the view 2 × size high.
+TEST_F(RenderImageTest, CameraMapsWorldAndScreenBothWays) {
+    const Camera& camera = *makeCamera(5, {3, 2, -10}).getComponent<Camera>();
+    const Vec2 screen{1920, 1080};
+    const struct {
+        Vec2 world, pixel;
+    } cases[] = {
+        {{3, 2}, {960, 540}},
+        {{3, 7}, {960, 1080}},
+        {{3 - 5 * 16.0f / 9, -3}, {0, 0}},
+        {{4, 1.5f}, {1068, 486}},
+    };
+    for (const auto& c : cases) {
+        const Vec2 pixel = camera.worldToScreen(c.world, screen);
+        EXPECT_NEAR(pixel.x, c.pixel.x, 1e-3f);
+        EXPECT_NEAR(pixel.y, c.pixel.y, 1e-3f);
+        const Vec2 back = camera.screenToWorld(c.pixel, screen);
+        EXPECT_NEAR(back.x, c.world.x, 1e-4f);
+        EXPECT_NEAR(back.y, c.world.y, 1e-4f);
+    }
+}
+
 }  // namespace
 }  // namespace platform::render_test

@@ -1,0 +1,120 @@
+#include "app/game_session.h"
+
+#include <ostream>
+#include <string>
+
+#include "platform/render/window.h"
+#include "platform/system/data_folder.h"
+
+namespace zhuxi {
+namespace {
+
+std::optional<std::filesystem::path> dataFolder(const Options& options, std::ostream& messages) {
+    std::optional<std::filesystem::path> dir = options.dataDir;
+    if (!dir) {
+        dir = platform::defaultDataFolder();
+    }
+    if (!dir) {
+        messages << "zhuxi: no data folder available; pass --data-dir DIR\n";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    if (ec) {
+        messages << "zhuxi: cannot create data folder " << *dir << ": " << ec.message() << "\n";
+        return std::nullopt;
+    }
+    return dir;
+}
+
+/// Headless runs draw only the frames a screenshot asks for, in software.
+std::unique_ptr<platform::RenderDevice> softwareDevice(const Options& options, platform::Log& log) {
+    std::string error;
+    auto device = platform::createSoftwareDevice(static_cast<int>(options.screen.x),
+                                                 static_cast<int>(options.screen.y), error);
+    if (!device) {
+        log.error("no software renderer for screenshots: " + error);
+    }
+    return device;
+}
+
+std::unique_ptr<platform::FontFamily> gameFont(platform::Log& log) {
+    std::string error;
+    std::unique_ptr<platform::FontFamily> fonts = platform::openGameFont(error);
+    if (!fonts) {
+        log.error("texts will not be drawn: " + error);
+    }
+    return fonts;
+}
+
+}  // namespace
+
+GameSession::SessionLog::SessionLog(std::shared_ptr<platform::LogSink> echo,
+                                    std::shared_ptr<platform::FileLogSink> file) {
+    if (echo) {
+        log.addSink(std::move(echo));
+    }
+    log.addSink(std::move(file));
+}
+
+std::unique_ptr<GameSession> GameSession::open(const Options& options,
+                                               const platform::ComponentRegistry& registry,
+                                               platform::Window* window, std::ostream& messages,
+                                               std::shared_ptr<platform::LogSink> echo) {
+    const std::optional<std::filesystem::path> data = dataFolder(options, messages);
+    if (!data) {
+        return nullptr;
+    }
+    const std::filesystem::path logPath = options.logFile.value_or(*data / "zhuxi.log");
+    auto logFile = std::make_shared<platform::FileLogSink>(logPath);
+    if (!logFile->ok()) {
+        messages << "zhuxi: cannot write log file " << logPath << "\n";
+        return nullptr;
+    }
+    return std::unique_ptr<GameSession>(
+        new GameSession(options, registry, *data, window, std::move(echo), std::move(logFile)));
+}
+
+GameSession::GameSession(const Options& options, const platform::ComponentRegistry& registry,
+                         const std::filesystem::path& data, platform::Window* window,
+                         std::shared_ptr<platform::LogSink> echo,
+                         std::shared_ptr<platform::FileLogSink> logFile)
+    : log_(std::move(echo), std::move(logFile)),
+      software_(window ? nullptr : softwareDevice(options, log_.log)),
+      fonts_(gameFont(log_.log)),
+      store_(platform::openSqliteStoreBackend(data / "progress.db", log_.log)),
+      random_(options.seed),
+      content_(options.contentDir, registry),
+      // Headless runs are heard by nobody: the null device keeps the state tests read.
+      audio_(window ? platform::openAudioDevice({options.contentDir, log_.log})
+                    : platform::makeNullAudioDevice({options.contentDir, log_.log})),
+      textures_(options.contentDir / "resources", log_.log,
+                window ? &window->device() : software_.get()),
+      controllers_(options.contentDir / "resources", log_.log),
+      screen_(window ? &window->device() : software_.get(), textures_, fonts_.get()),
+      display_(screen_, window),
+      dataFolder_{data},
+      world_({registry, log_.log, store_, random_}),
+      physics_(world_) {
+    screen_.setDrawEveryFrame(window != nullptr);
+    for (const auto& [seconds, file] : options.screenshots) {
+        screen_.scheduleScreenshot(seconds, file);
+    }
+    world_.setRenderer(&screen_);
+    world_.setService<platform::TextureCache>(&textures_);
+    world_.setService<platform::AnimatorControllers>(&controllers_);
+    world_.setService<platform::Display>(&display_);
+    world_.setService<platform::AppDataFolder>(&dataFolder_);
+    world_.setSceneSource(&content_);
+    world_.setService<platform::AudioDevice>(audio_.get());
+    world_.setTweens(&tweens_);
+    world_.setService<platform::TweenRunner>(&tweens_);
+    world_.setScreenSize(options.screen);
+}
+
+void GameSession::step(float dt) {
+    world_.step(dt);
+    audio_->update(world_);
+}
+
+}  // namespace zhuxi

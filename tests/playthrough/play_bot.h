@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/input/input_source.h"
+#include "platform/math/vec.h"
+
+namespace platform {
+class SceneObject;
+class TextureCache;
+class World;
+}  // namespace platform
+
+namespace zhuxi {
+class Player;
+}
+
+namespace zhuxi::test {
+
+/// One stay in a scene: whom to tap there, in order, then which exit to walk into (none: the
+/// scene moves on by itself, or a conversation moves it).
+struct Visit {
+    std::string scene;
+    std::vector<std::string> taps;
+    std::string exit;
+};
+
+/// What the bot plays: the scenes in the order it passes them, and which option to take when a
+/// choice offers a label containing one of `answers` (otherwise the first).
+struct PlayPlan {
+    std::vector<Visit> visits;
+    std::vector<std::string> answers;
+};
+
+/// A player made of input events: each frame it looks at the scene and presses, drags and
+/// releases the pointer as a person would, through the same stick, taps and swipes. It reads
+/// the world only to decide; everything it does reaches the game as input.
+class PlayBot : public platform::InputSource {
+public:
+    PlayBot(platform::World& world, platform::TextureCache& textures, PlayPlan plan);
+
+    void poll(double time, std::vector<platform::InputEvent>& out) override;
+
+    /// The visits played so far (the current one included).
+    std::size_t visitsReached() const { return visit_ + 1; }
+    /// What it did, one line an action, for a failing test to show.
+    const std::vector<std::string>& diary() const { return diary_; }
+
+private:
+    struct Timed {
+        double time;
+        platform::InputEvent event;
+    };
+
+    void decide(double now);
+    void enterScene(double now);
+    bool playTitle(double now);
+    bool playGetFlower(double now);
+    bool playMakeFlower(double now);
+    bool playConversation(Player& player, double now);
+    void playMap(Player& player, double now);
+    void walkToward(platform::Vec2 target, double now);
+    void keepWalking(Player& player, double now);
+    void stopWalking(double now);
+
+    void tap(platform::Vec2 screen, double now, const std::string& what);
+    void swipe(platform::Vec2 from, platform::Vec2 delta, double now);
+    void wait(double now, double seconds) { busyUntil_ = now + seconds; }
+
+    std::optional<platform::Vec2> uiPoint(platform::SceneObject& target) const;
+    std::optional<platform::Vec2> worldPoint(platform::SceneObject& target) const;
+    bool uiTargetAt(platform::Vec2 screen) const;
+    std::optional<platform::Vec2> neutralPoint() const;
+    platform::Vec2 screen() const;
+
+    platform::World& world_;
+    platform::TextureCache& textures_;
+    PlayPlan plan_;
+
+    std::size_t visit_ = 0;
+    std::string scene_;
+    std::size_t nextTap_ = 0;
+    std::string awaiting_;
+    double awaitUntil_ = 0;
+    int attempts_ = 0;
+    double choiceSeen_ = -1;
+    /// Since when the game has been ready for the next move (the boy free, the title's Play shown).
+    double readySince_ = -1;
+    double busyUntil_ = 0;
+    bool walking_ = false;
+    std::optional<platform::Vec2> walkTarget_;
+    platform::Vec2 stickDown_;
+    double walkSince_ = 0;
+    platform::Vec3 walkFrom_;
+    std::deque<Timed> queue_;
+    std::vector<std::string> diary_;
+};
+
+/// Chapter one as a new player takes it: the prologue, the park with its puppies and the
+/// incense burner, the school (both achievement chances), home, and the lily errand.
+PlayPlan chapterOnePlan();
+
+}  // namespace zhuxi::test

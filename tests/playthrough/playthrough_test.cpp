@@ -1,0 +1,96 @@
+// Chapter one played through from the title by a bot that only gives input: the stick, taps on
+// speakers and options, taps on the lilies and swipes for the bouquet.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/components.h"
+#include "app/game_session.h"
+#include "dialogue/player.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/world.h"
+#include "platform/input/input_script.h"
+#include "platform/log/log.h"
+#include "platform/store/progress_store.h"
+#include "playthrough/play_bot.h"
+#include "story/progress_keys.h"
+
+namespace zhuxi::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool freeInStreet2AtStep4(platform::World& world) {
+    if (world.activeSceneName() != "Street2" || world.store().getInt(keys::kStoryWay) != 4 ||
+        world.store().getInt(keys::talk("Mom", "Street2", 4)) != 1) {
+        return false;
+    }
+    platform::SceneObject* o = world.find("Player");
+    const Player* player = o ? o->getComponent<Player>() : nullptr;
+    return player && player->free;
+}
+
+TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
+    const fs::path data = fs::path(ZHUXI_TEST_BINARY_DIR) / "playthrough-data";
+    fs::remove_all(data);
+    Options options;
+    options.headless = true;
+    options.dataDir = data;
+    options.contentDir = ZHUXI_CONTENT_DIR;
+    platform::ComponentRegistry registry;
+    registerAllComponents(registry);
+    std::ostringstream messages;
+    auto logLines = std::make_shared<platform::MemoryLogSink>();
+    std::unique_ptr<GameSession> session =
+        GameSession::open(options, registry, nullptr, messages, logLines);
+    ASSERT_TRUE(session) << messages.str();
+    platform::World& world = session->world();
+
+    PlayBot bot(world, *world.service<platform::TextureCache>(), chapterOnePlan());
+    world.setInputSource(&bot);
+    // Kept beside the test: the same run as timed input, to replay with a real mouse.
+    std::ofstream recording(fs::path(ZHUXI_TEST_BINARY_DIR) / "chapter_one.input");
+    platform::InputRecorder recorder(recording);
+    world.setInputObserver(
+        [&recorder](double time, const platform::InputEvent& e) { recorder.record(time, e); });
+
+    ASSERT_TRUE(world.loadSceneNow("Title"));
+    constexpr int kLimit = 20 * 60 * 60;  // twenty minutes of play
+    int frame = 0;
+    for (; frame < kLimit && !freeInStreet2AtStep4(world); ++frame) {
+        session->step(1.0f / 60);
+    }
+    std::string diary;
+    for (const std::string& line : bot.diary()) {
+        diary += line + "\n";
+    }
+    ASSERT_LT(frame, kLimit) << "the chapter did not end; the bot's diary:\n" << diary;
+
+    platform::ProgressStore& store = session->store();
+    EXPECT_EQ(store.getInt(keys::kStoryWay), 4);
+    EXPECT_EQ(store.getString(keys::kMap), "Street2");
+    EXPECT_EQ(store.getInt(keys::kFlower), 9);
+    EXPECT_EQ(store.getInt(keys::achievement(1)), 1) << "the teacher's quiz";
+    EXPECT_EQ(store.getInt(keys::achievement(2)), 1) << "A-Pang in the pond";
+    for (int dog = 1; dog <= 5; ++dog) {
+        EXPECT_EQ(store.getInt(keys::dog(dog)), 1) << "puppy " << dog;
+    }
+    EXPECT_EQ(store.getInt(keys::kMoreHp1), 1) << "the incense burner";
+    EXPECT_EQ(store.getInt(keys::kSayNo), 1) << "no to the sour candy";
+    std::string errors;
+    for (const std::string& line : logLines->lines()) {
+        if (line.find("error:") != std::string::npos) {
+            errors += line + "\n";
+        }
+    }
+    EXPECT_TRUE(errors.empty()) << errors;
+    RecordProperty("frames", frame);
+}
+
+}  // namespace
+}  // namespace zhuxi::test

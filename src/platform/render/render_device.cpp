@@ -17,6 +17,45 @@ std::shared_ptr<Texture> RenderDevice::createTexture(const Bitmap& image, bool l
     return t;
 }
 
+namespace {
+
+PixelRect intersect(PixelRect a, PixelRect b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{x0, y0, 0, 0};
+}
+
+}  // namespace
+
+bool RenderDevice::pushClip(PixelRect area) {
+    area.w = std::max(area.w, 0);
+    area.h = std::max(area.h, 0);
+    clips_.push_back(clips_.empty() ? area : intersect(clips_.back(), area));
+    const PixelRect& c = clips_.back();
+    const PixelRect nowhere{-2, -2, 1, 1};
+    return applyClip(c.w > 0 && c.h > 0 ? &c : &nowhere);
+}
+
+bool RenderDevice::popClip() {
+    if (clips_.empty()) {
+        return fail("popClip without a pushClip");
+    }
+    clips_.pop_back();
+    if (clips_.empty()) {
+        return applyClip(nullptr);
+    }
+    const PixelRect& c = clips_.back();
+    const PixelRect nowhere{-2, -2, 1, 1};
+    return applyClip(c.w > 0 && c.h > 0 ? &c : &nowhere);
+}
+
+std::optional<PixelRect> RenderDevice::clip() const {
+    if (clips_.empty()) {
+        return std::nullopt;
+    }
+    return clips_.back();
+}
+
 PixelRect letterbox(PixelRect output) {
     // Integer maths so that 1280x720 and friends map exactly, with no one-pixel bars.
     int w = output.w, h = output.h;

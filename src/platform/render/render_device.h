@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/math/vec.h"
 #include "platform/render/bitmap.h"
@@ -78,6 +80,13 @@ public:
     /// Limits drawing to `area` of the current target and makes its top left the origin;
     /// an empty rect removes the limit.
     virtual bool setViewport(PixelRect area) = 0;
+    /// Limits drawing to `area` (pixels of the current viewport), within every limit pushed
+    /// before it, until the matching `popClip`. Push and pop in pairs while one target and
+    /// viewport are set.
+    bool pushClip(PixelRect area);
+    bool popClip();
+    /// The limit in force: the intersection of those pushed (possibly empty); none when none.
+    std::optional<PixelRect> clip() const;
     virtual bool clear(Rgba8 color) = 0;
     virtual bool draw(Texture& texture, const TextureDraw& draw) = 0;
     virtual bool fillRect(FloatRect area, Rgba8 color, BlendMode blend) = 0;
@@ -89,6 +98,10 @@ public:
     const std::string& lastError() const { return lastError_; }
 
 protected:
+    /// Applies the limit in force; none removes it. An empty limit is passed as a rect outside
+    /// every viewport, since some renderers read an empty clip as no clip.
+    virtual bool applyClip(const PixelRect* area) = 0;
+
     bool fail(std::string message) {
         lastError_ = std::move(message);
         return false;
@@ -96,6 +109,7 @@ protected:
 
 private:
     std::string lastError_;
+    std::vector<PixelRect> clips_;
 };
 
 /// A software device drawing into memory, for headless runs, tests and screenshots.

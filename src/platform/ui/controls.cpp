@@ -41,6 +41,11 @@ void Button::pointerUp(Vec2, bool over) {
     }
 }
 
+void Button::pointerCancel() {
+    pressed_ = false;
+    update();
+}
+
 void TapHandler::pointerUp(Vec2, bool over) {
     if (over && acceptsPointer()) {
         onTap.invoke(world().log());

@@ -19,6 +19,13 @@ public:
     virtual void pointerDrag(Vec2 /*screen*/) {}
     /// The press ended; `over` tells whether it ended over this element's tap targets.
     virtual void pointerUp(Vec2 /*screen*/, bool /*over*/) {}
+    /// A drag-taking element above this one took the press over: it ends without effect.
+    virtual void pointerCancel() {}
+    /// Handles the moves of a press itself (a slider, a scroll view). A press on an element
+    /// that does not is also offered to the nearest drag-taking element above it.
+    virtual bool takesDrag() const { return false; }
+    /// Has made the current press its own drag; checked after each `pointerDrag`.
+    virtual bool dragging() const { return false; }
 };
 
 /// Fires `onClick` when a press that began on it ends over it.
@@ -36,6 +43,7 @@ public:
     bool acceptsPointer() const override { return interactable && activeAndEnabled(); }
     void pointerDown(Vec2 screen) override;
     void pointerUp(Vec2 screen, bool over) override;
+    void pointerCancel() override;
 
 private:
     UiGraphic* graphic() const;
@@ -81,6 +89,7 @@ public:
     bool acceptsPointer() const override { return interactable && activeAndEnabled(); }
     void pointerDown(Vec2 screen) override { follow(screen); }
     void pointerDrag(Vec2 screen) override { follow(screen); }
+    bool takesDrag() const override { return true; }
 
 private:
     float clamped(float v) const;

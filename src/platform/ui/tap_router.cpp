@@ -34,14 +34,23 @@ UiGraphic* uiTapTargetAt(const World& world, Vec2 screen, TextureCache& textures
     UiGraphic* top = nullptr;
     for (Canvas* canvas : canvasesInDrawingOrder(world)) {
         canvas->fit(world.screenSize());
-        forEachGraphic(canvas->object(), [&](UiGraphic& g) {
-            if (!g.raycastTarget) {
-                return;
-            }
-            if (g.hitAt(onLocalPlane(g.object().localToWorld(), screen), textures)) {
-                top = &g;  // later ones draw on top
-            }
-        });
+        forEachGraphic(
+            canvas->object(),
+            [&](UiGraphic& g) {
+                if (!g.raycastTarget) {
+                    return;
+                }
+                if (g.hitAt(onLocalPlane(g.object().localToWorld(), screen), textures)) {
+                    top = &g;  // later ones draw on top
+                }
+            },
+            [screen](const RectMask& mask) {
+                // What a mask hides takes no taps.
+                const FloatRect r = mask.screenRect();
+                return screen.x >= r.x && screen.x <= r.x + r.w && screen.y >= r.y &&
+                       screen.y <= r.y + r.h;
+            },
+            [](const RectMask&) {});
     }
     return top;
 }
@@ -64,6 +73,26 @@ PointerTarget* asTarget(Component* c) {
     return dynamic_cast<PointerTarget*>(c);
 }
 
+// The nearest element at or above the tapped graphic, other than `pressed`, that would take the
+// press over as a drag; none when `pressed` handles drags itself.
+Component* dragTargetOf(UiGraphic* hit, Component* pressed) {
+    if (pressed && asTarget(pressed)->takesDrag() && asTarget(pressed)->acceptsPointer()) {
+        return nullptr;
+    }
+    for (SceneObject* o = hit ? &hit->object() : nullptr; o; o = o->parent()) {
+        for (const auto& c : o->components()) {
+            if (c.get() == pressed) {
+                continue;
+            }
+            if (auto* t = dynamic_cast<PointerTarget*>(c.get());
+                t && t->takesDrag() && t->acceptsPointer()) {
+                return c.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void TapRouter::route(World& world, TextureCache& textures) {
@@ -76,21 +105,48 @@ void TapRouter::routeUi(World& world, TextureCache& textures) {
     const Vec2 p = in.pointerPosition();
     if (in.pointerWentDown()) {
         pressedUi_ = nullptr;
-        Component* c = pointerTargetOf(uiTapTargetAt(world, p, textures));
-        if (c && asTarget(c)->acceptsPointer()) {
+        draggingUi_ = nullptr;
+        UiGraphic* hit = uiTapTargetAt(world, p, textures);
+        Component* c = pointerTargetOf(hit);
+        if (c && !asTarget(c)->acceptsPointer()) {
+            c = nullptr;
+        }
+        // Found before the press reaches anything, which might change the tree.
+        Component* d = dragTargetOf(hit, c);
+        if (c) {
             pressedUi_ = c;
             asTarget(c)->pointerDown(p);
         }
+        if (d) {
+            draggingUi_ = d;
+            asTarget(d)->pointerDown(p);
+        }
     }
-    if (Component* c = pressedUi_.get(); c && in.pointerHeld()) {
-        asTarget(c)->pointerDrag(p);
+    if (in.pointerHeld()) {
+        if (Component* c = pressedUi_.get()) {
+            asTarget(c)->pointerDrag(p);
+        }
+        if (Component* d = draggingUi_.get()) {
+            asTarget(d)->pointerDrag(p);
+            if (asTarget(d)->dragging()) {
+                if (Component* c = pressedUi_.get()) {
+                    asTarget(c)->pointerCancel();
+                }
+                pressedUi_ = nullptr;
+            }
+        }
     }
     if (in.pointerWentUp()) {
+        const bool any = pressedUi_.get() || draggingUi_.get();
+        Component* over = any ? pointerTargetOf(uiTapTargetAt(world, p, textures)) : nullptr;
         if (Component* c = pressedUi_.get()) {
-            const bool over = pointerTargetOf(uiTapTargetAt(world, p, textures)) == c;
-            asTarget(c)->pointerUp(p, over);
+            asTarget(c)->pointerUp(p, over == c);
+        }
+        if (Component* d = draggingUi_.get()) {
+            asTarget(d)->pointerUp(p, false);
         }
         pressedUi_ = nullptr;
+        draggingUi_ = nullptr;
     }
 }
 

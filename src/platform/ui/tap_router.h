@@ -16,8 +16,10 @@ class World;
 UiGraphic* uiTapTargetAt(const World& world, Vec2 screen, TextureCache& textures);
 
 /// Delivers the pointer to what it lands on, once a frame. UI and world taps are independent:
-/// a press goes to the topmost UI tap target's pointer target and also to the topmost collider
-/// (`PhysicsWorld::collidersAt` under the main camera's view of the pointer). A world tap
+/// a press goes to the topmost UI tap target's pointer target (and, unless that one drags by
+/// itself, to the nearest drag-taking target above it, which may take the press over: then the
+/// first is cancelled, so a drag on a list never clicks its buttons) and also to the topmost
+/// collider (`PhysicsWorld::collidersAt` under the main camera's view of the pointer). A world tap
 /// (`Component::onTap` on every enabled component of the collider's object) happens when the
 /// press is released over the object it went down on. Without a physics world or a main
 /// camera there are no world taps.
@@ -31,6 +33,8 @@ private:
     void routeWorld(World& world);
 
     Ref<Component> pressedUi_;
+    /// A scroll view above `pressedUi_` that may take the press over as a drag.
+    Ref<Component> draggingUi_;
     Ref<SceneObject> pressedWorld_;
 };
 

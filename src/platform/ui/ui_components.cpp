@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/scroll_view.h"
 
 namespace platform {
 namespace {
@@ -59,6 +60,17 @@ void registerUiComponents(ComponentRegistry& registry) {
         .field("handleRect", &Slider::handleRect)
         .field("onValueChanged", &Slider::onValueChanged);
     registry.add<TapHandler>("TapHandler").field("onTap", &TapHandler::onTap);
+    registry.add<RectMask>("RectMask");
+    registry.add<ScrollRect>("ScrollRect")
+        .field("content", &ScrollRect::content)
+        .field("viewport", &ScrollRect::viewport)
+        .field("horizontal", &ScrollRect::horizontal)
+        .field("vertical", &ScrollRect::vertical)
+        .field("movementType", &ScrollRect::movementType, {"Elastic", "Clamped"})
+        .field("elasticity", &ScrollRect::elasticity)
+        .field("inertia", &ScrollRect::inertia)
+        .field("decelerationRate", &ScrollRect::decelerationRate)
+        .field("dragThreshold", &ScrollRect::dragThreshold);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 namespace platform {
 
+class RectMask;
 class World;
 
 /// Draws every active canvas, each in hierarchy order (later siblings on top).
@@ -16,19 +17,35 @@ public:
 };
 
 /// Calls `f(graphic)` for each enabled graphic on an active object of `canvas`'s tree, in drawing
-/// order.
+/// order. At an object with an enabled `RectMask`, `enterMask(mask)` runs before its graphics:
+/// false skips the object and its subtree; otherwise `leaveMask(mask)` runs after them.
+template <class F, class Enter, class Leave>
+void forEachGraphic(SceneObject& object, F&& f, Enter&& enterMask, Leave&& leaveMask);
+
+/// The same, ignoring masks.
 template <class F>
-void forEachGraphic(SceneObject& object, F&& f);
+void forEachGraphic(SceneObject& object, F&& f) {
+    forEachGraphic(
+        object, f, [](const RectMask&) { return true; }, [](const RectMask&) {});
+}
 
 }  // namespace platform
 
 #include "platform/core/scene_object.h"
+#include "platform/ui/scroll_view.h"
 
 namespace platform {
 
-template <class F>
-void forEachGraphic(SceneObject& object, F&& f) {
+template <class F, class Enter, class Leave>
+void forEachGraphic(SceneObject& object, F&& f, Enter&& enterMask, Leave&& leaveMask) {
     if (!object.activeSelf()) {
+        return;
+    }
+    const RectMask* mask = object.getComponent<RectMask>();
+    if (mask && !mask->enabled()) {
+        mask = nullptr;
+    }
+    if (mask && !enterMask(*mask)) {
         return;
     }
     for (const auto& c : object.components()) {
@@ -37,7 +54,10 @@ void forEachGraphic(SceneObject& object, F&& f) {
         }
     }
     for (std::size_t i = 0; i < object.childCount(); ++i) {
-        forEachGraphic(*object.child(i), f);
+        forEachGraphic(*object.child(i), f, enterMask, leaveMask);
+    }
+    if (mask) {
+        leaveMask(*mask);
     }
 }
 

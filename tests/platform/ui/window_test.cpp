@@ -11,6 +11,7 @@
 #include "platform/ui/demo_scene.h"
 #include "platform/ui/display.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_list.h"
 
 // Mesa's GL drivers leak a few strings each time they are loaded and unloaded; they are
 // unloaded by then, so a suppression cannot name them. Leak checks stay on in every other
@@ -53,6 +54,29 @@ TEST_F(SceneTest, AcceleratedRendererDrawsTheSamePictureOffscreen) {
     ASSERT_TRUE(shot);
     EXPECT_FALSE(window->device().software());
     expectLooksLike(*shot, "demo_scene");
+    textures.setDevice(nullptr);
+}
+
+TEST_F(ScrollListTest, AcceleratedRendererClipsTheListToItsViewport) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    WindowSettings settings;
+    settings.width = 640;
+    settings.height = 360;
+    settings.vsync = false;
+    std::unique_ptr<Window> window = openWindow(settings, error);
+    if (!window) {
+        GTEST_SKIP() << "no accelerated renderer here: " << error;
+    }
+    ASSERT_FALSE(window->device().software());
+    textures.setDevice(&window->device());
+    Screen screen(&window->device(), textures, nullptr);
+    world.setRenderer(&screen);
+    buildList(10, 1000);
+    content->rect()->anchoredPosition.y = 150;
+    world.step(1.0f / 60);
+    Bitmap shot;
+    expectRowsClippedToTheViewport(window->device(), shot);
     textures.setDevice(nullptr);
 }
 

@@ -123,6 +123,14 @@ bool SdlDevice::setViewport(PixelRect area) {
     return true;
 }
 
+bool SdlDevice::applyClip(const PixelRect* area) {
+    const SDL_Rect r = area ? SDL_Rect{area->x, area->y, area->w, area->h} : SDL_Rect{};
+    if (SDL_RenderSetClipRect(renderer_, area ? &r : nullptr) != 0) {
+        return sdlFail("SDL_RenderSetClipRect");
+    }
+    return true;
+}
+
 bool SdlDevice::clear(Rgba8 c) {
     if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE) != 0 ||
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a) != 0 ||

@@ -41,6 +41,9 @@ public:
 
     SDL_Renderer* renderer() const { return renderer_; }
 
+protected:
+    bool applyClip(const PixelRect* area) override;
+
 private:
     bool sdlFail(const char* what);
 

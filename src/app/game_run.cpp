@@ -1,6 +1,5 @@
 #include "app/game_run.h"
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -9,8 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
+#include "app/frame_clock.h"
 #include "app/game_session.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
@@ -62,27 +61,6 @@ bool dumpStore(const platform::ProgressStore& store, const std::filesystem::path
 }
 
 }  // namespace
-
-/// Frame times of play: measured, capped at 60 frames a second and clamped to 0.1 s so that a
-/// stall does not skip whole sequences.
-class FrameClock {
-public:
-    float next() {
-        using namespace std::chrono;
-        auto now = steady_clock::now();
-        const auto minimum = duration<double>(1.0 / 60);
-        if (now - last_ < minimum) {
-            std::this_thread::sleep_for(minimum - (now - last_));
-            now = steady_clock::now();
-        }
-        const double elapsed = duration<double>(now - last_).count();
-        last_ = now;
-        return static_cast<float>(std::min(elapsed, 0.1));
-    }
-
-private:
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 int runGame(const Options& options, const platform::ComponentRegistry& registry,
             std::ostream& messages) {

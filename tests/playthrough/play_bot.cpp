@@ -11,9 +11,11 @@
 #include "platform/physics/overlap_backend.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
+#include "platform/store/progress_store.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/tap_router.h"
+#include "story/progress_keys.h"
 
 namespace zhuxi::test {
 namespace {
@@ -441,6 +443,15 @@ std::optional<Vec2> PlayBot::neutralPoint() const {
         }
     }
     return std::nullopt;
+}
+
+bool chapterOneDone(platform::World& world) {
+    if (world.activeSceneName() != "Street2" || world.store().getInt(keys::kStoryWay) != 4 ||
+        world.store().getInt(keys::talk("Mom", "Street2", 4)) != 1) {
+        return false;
+    }
+    const Player* player = findPlayer(world);
+    return player && player->free;
 }
 
 PlayPlan chapterOnePlan() {

@@ -105,4 +105,8 @@ private:
 /// incense burner, the school (both achievement chances), home, and the lily errand.
 PlayPlan chapterOnePlan();
 
+/// The end of chapter one: the boy free again in the home lane at step 4, Mom having admired the
+/// bouquet.
+bool chapterOneDone(platform::World& world);
+
 }  // namespace zhuxi::test

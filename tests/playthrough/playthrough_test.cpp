@@ -11,7 +11,6 @@
 
 #include "app/components.h"
 #include "app/game_session.h"
-#include "dialogue/player.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
@@ -24,16 +23,6 @@ namespace zhuxi::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool freeInStreet2AtStep4(platform::World& world) {
-    if (world.activeSceneName() != "Street2" || world.store().getInt(keys::kStoryWay) != 4 ||
-        world.store().getInt(keys::talk("Mom", "Street2", 4)) != 1) {
-        return false;
-    }
-    platform::SceneObject* o = world.find("Player");
-    const Player* player = o ? o->getComponent<Player>() : nullptr;
-    return player && player->free;
-}
 
 TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     const fs::path data = fs::path(ZHUXI_TEST_BINARY_DIR) / "playthrough-data";
@@ -62,7 +51,7 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     ASSERT_TRUE(world.loadSceneNow("Title"));
     constexpr int kLimit = 20 * 60 * 60;  // twenty minutes of play
     int frame = 0;
-    for (; frame < kLimit && !freeInStreet2AtStep4(world); ++frame) {
+    for (; frame < kLimit && !chapterOneDone(world); ++frame) {
         session->step(1.0f / 60);
     }
     std::string diary;

@@ -1,0 +1,89 @@
+// Plays chapter one in a real window with the real pointer: the bot decides from what the
+// window shows, and writes each press, move and release to standard output as window pixels
+// (origin top left), for tools/x-pointer.py to perform on the X server. The game reads them
+// back from the window like any mouse.
+//
+//   zhuxi-autoplay --data-dir DIR | tools/x-pointer.py
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/components.h"
+#include "app/frame_clock.h"
+#include "app/game_session.h"
+#include "app/options.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/world.h"
+#include "platform/render/window.h"
+#include "platform/store/progress_store.h"
+#include "playthrough/play_bot.h"
+#include "story/progress_keys.h"
+
+int main(int argc, char** argv) {
+    using namespace zhuxi;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedOptions parsed = parseOptions(args, ZHUXI_CONTENT_DIR);
+    for (const std::string& error : parsed.errors) {
+        std::cerr << "zhuxi-autoplay: " << error << "\n";
+    }
+    if (!parsed.errors.empty()) {
+        return 2;
+    }
+    const Options& options = parsed.options;
+
+    platform::WindowSettings settings;
+    settings.title = "竹溪村的夏天";
+    std::string error;
+    std::unique_ptr<platform::Window> window = platform::openWindow(settings, error);
+    if (!window) {
+        std::cerr << "zhuxi-autoplay: needs a window: " << error << "\n";
+        return 1;
+    }
+    platform::ComponentRegistry registry;
+    registerAllComponents(registry);
+    std::unique_ptr<GameSession> session =
+        GameSession::open(options, registry, window.get(), std::cerr);
+    if (!session) {
+        return 1;
+    }
+    platform::World& world = session->world();
+    world.setInputSource(window.get());
+    test::PlayBot bot(world, *world.service<platform::TextureCache>(), test::chapterOnePlan());
+    if (!world.loadSceneNow(options.scene)) {
+        return 1;
+    }
+
+    FrameClock clock;
+    double played = 0;
+    std::vector<platform::InputEvent> events;
+    constexpr double kLimit = 20 * 60;
+    while (played < kLimit && !test::chapterOneDone(world) && !world.quitRequested() &&
+           !window->closeRequested()) {
+        const float dt = clock.next();
+        session->step(dt);
+        played += dt;
+        events.clear();
+        bot.poll(played, events);
+        const platform::Vec2 screen = world.screenSize();
+        for (const platform::InputEvent& e : events) {
+            const char* kind = e.kind == platform::InputEvent::Kind::PointerDown ? "down"
+                               : e.kind == platform::InputEvent::Kind::PointerUp ? "up"
+                                                                                 : "move";
+            std::printf("%s %.0f %.0f\n", kind, e.position.x, screen.y - e.position.y);
+        }
+        std::fflush(stdout);
+    }
+    platform::ProgressStore& store = session->store();
+    std::cerr << "zhuxi-autoplay: " << played << " s played, in \"" << world.activeSceneName()
+              << "\", StoryWay " << store.getInt(keys::kStoryWay) << ", Map \""
+              << store.getString(keys::kMap) << "\", Flower " << store.getInt(keys::kFlower)
+              << ", achievements 1 and 2: " << store.getInt(keys::achievement(1)) << " "
+              << store.getInt(keys::achievement(2)) << "\n";
+    for (const std::string& line : bot.diary()) {
+        std::cerr << "  " << line << "\n";
+    }
+    return test::chapterOneDone(world) ? 0 : 1;
+}

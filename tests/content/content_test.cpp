@@ -206,14 +206,14 @@ TEST_P(MapCamera, StaysOnTheBackgroundPicture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, MapCamera,
-                         ::testing::Values(MapCase{"Mpark1", 1}, MapCase{"Mpark2", 2},
-                                           MapCase{"Mpark3", 3}, MapCase{"Mpark4", 2},
-                                           MapCase{"Mpark5", 1}, MapCase{"Mpark6", 2},
-                                           MapCase{"School", 2}, MapCase{"Street2", 2}),
-                         [](const ::testing::TestParamInfo<MapCase>& info) {
-                             return std::string(info.param.scene);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Content, MapCamera,
+    ::testing::Values(MapCase{"Mpark1", 1}, MapCase{"Mpark2", 2}, MapCase{"Mpark3", 3},
+                      MapCase{"Mpark4", 2}, MapCase{"Mpark5", 1}, MapCase{"Mpark6", 2},
+                      MapCase{"School", 2}, MapCase{"Street2", 2}, MapCase{"Street3", 3},
+                      MapCase{"Street4", 0}, MapCase{"Night1", 2}, MapCase{"Night2", 3},
+                      MapCase{"Night3", 1}, MapCase{"Night4", 0}),
+    [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.scene); });
 
 // The loader must see the content at all, or the suite above would pass by running nothing.
 TEST(ContentScenes, IncludeTheTitleAndTheFirstChapter) {

@@ -11,8 +11,12 @@ namespace zhuxi {
 namespace {
 
 constexpr float kRowY = -3.33f;
-constexpr float kReach = 6.6f;
 constexpr float kWideAspect = 1.777777f;
+
+/// Local units a pixel of pointer movement carries the avatar.
+float unitsPerPixel(platform::Vec2 screen) {
+    return 18 * ((screen.x / screen.y) / kWideAspect) / screen.x;
+}
 
 }  // namespace
 
@@ -33,10 +37,16 @@ void GamePlayer::update() {
     if (screen.x <= 0 || screen.y <= 0) {
         return;
     }
-    const float p = w.input().pointerPosition().x;
-    const float h = std::floor(screen.x / 2);
-    const float x = (p - h) / screen.x * 18 * ((screen.x / screen.y) / kWideAspect);
+    const float x = avatarXFor(w.input().pointerPosition().x, screen);
     object().setLocalPosition({std::clamp(x, -kReach, kReach), kRowY, 0});
+}
+
+float GamePlayer::avatarXFor(float pointerX, platform::Vec2 screen) {
+    return (pointerX - std::floor(screen.x / 2)) * unitsPerPixel(screen);
+}
+
+float GamePlayer::pointerXFor(float avatarX, platform::Vec2 screen) {
+    return avatarX / unitsPerPixel(screen) + std::floor(screen.x / 2);
 }
 
 }  // namespace zhuxi

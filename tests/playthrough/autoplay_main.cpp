@@ -3,8 +3,11 @@
 // (origin top left), for tools/x-pointer.py to perform on the X server. The game reads them
 // back from the window like any mouse.
 //
-//   zhuxi-autoplay --data-dir DIR | tools/x-pointer.py
+//   zhuxi-autoplay [--whole-game] --data-dir DIR | tools/x-pointer.py
+//
+// It plays chapter one, or with --whole-game the story to the end and back to the title.
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -24,7 +27,13 @@
 
 int main(int argc, char** argv) {
     using namespace zhuxi;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto whole = std::find(args.begin(), args.end(), "--whole-game");
+    const bool wholeGame = whole != args.end();
+    if (wholeGame) {
+        args.erase(whole);
+    }
+    const auto done = wholeGame ? test::gameFinished : test::chapterOneDone;
     ParsedOptions parsed = parseOptions(args, ZHUXI_CONTENT_DIR);
     for (const std::string& error : parsed.errors) {
         std::cerr << "zhuxi-autoplay: " << error << "\n";
@@ -51,7 +60,8 @@ int main(int argc, char** argv) {
     }
     platform::World& world = session->world();
     world.setInputSource(window.get());
-    test::PlayBot bot(world, *world.service<platform::TextureCache>(), test::chapterOnePlan());
+    test::PlayBot bot(world, *world.service<platform::TextureCache>(),
+                      wholeGame ? test::wholeGamePlan() : test::chapterOnePlan());
     if (!world.loadSceneNow(options.scene)) {
         return 1;
     }
@@ -59,9 +69,8 @@ int main(int argc, char** argv) {
     FrameClock clock;
     double played = 0;
     std::vector<platform::InputEvent> events;
-    constexpr double kLimit = 20 * 60;
-    while (played < kLimit && !test::chapterOneDone(world) && !world.quitRequested() &&
-           !window->closeRequested()) {
+    constexpr double kLimit = 60 * 60;
+    while (played < kLimit && !done(world) && !world.quitRequested() && !window->closeRequested()) {
         const float dt = clock.next();
         session->step(dt);
         played += dt;
@@ -80,10 +89,13 @@ int main(int argc, char** argv) {
     std::cerr << "zhuxi-autoplay: " << played << " s played, in \"" << world.activeSceneName()
               << "\", StoryWay " << store.getInt(keys::kStoryWay) << ", Map \""
               << store.getString(keys::kMap) << "\", Flower " << store.getInt(keys::kFlower)
-              << ", achievements 1 and 2: " << store.getInt(keys::achievement(1)) << " "
-              << store.getInt(keys::achievement(2)) << "\n";
+              << ", achievements";
+    for (int n = 1; n <= 7; ++n) {
+        std::cerr << " " << store.getInt(keys::achievement(n));
+    }
+    std::cerr << "\n";
     for (const std::string& line : bot.diary()) {
         std::cerr << "  " << line << "\n";
     }
-    return test::chapterOneDone(world) ? 0 : 1;
+    return done(world) ? 0 : 1;
 }

@@ -5,7 +5,11 @@
 #include <utility>
 
 #include "dialogue/player.h"
+#include "minigames/bamboo.h"
+#include "minigames/barrage.h"
+#include "minigames/game_player.h"
 #include "minigames/make_flower.h"
+#include "minigames/thunder.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/overlap_backend.h"
@@ -36,6 +40,53 @@ constexpr double kSettle = 0.3;
 Player* findPlayer(platform::World& world) {
     SceneObject* o = world.find("Player");
     return o ? o->getComponent<Player>() : nullptr;
+}
+
+template <class T>
+T* findComponent(SceneObject& o) {
+    if (!o.activeInHierarchy()) {
+        return nullptr;
+    }
+    if (T* t = o.getComponent<T>()) {
+        return t;
+    }
+    for (std::size_t c = 0; c < o.childCount(); ++c) {
+        if (T* t = findComponent<T>(*o.child(c))) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+T* findComponent(const platform::World& world) {
+    for (const auto& root : world.roots()) {
+        if (T* t = findComponent<T>(*root)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T, class F>
+void forEachComponent(SceneObject& o, F&& f) {
+    if (!o.activeInHierarchy()) {
+        return;
+    }
+    if (T* t = o.getComponent<T>()) {
+        f(*t);
+    }
+    for (std::size_t c = 0; c < o.childCount(); ++c) {
+        forEachComponent<T>(*o.child(c), f);
+    }
+}
+
+/// The horizontal extent of a collider as placed: centre x and half width.
+std::pair<float, float> spanOf(const platform::Collider& collider) {
+    const platform::PlacedShape shape = collider.placed();
+    const float half =
+        shape.kind == platform::PlacedShape::Kind::box ? shape.halfSize.x : shape.radius;
+    return {shape.origin.x + shape.center.x, half};
 }
 
 bool isUnder(const SceneObject* o, const SceneObject& ancestor) {
@@ -83,6 +134,12 @@ void PlayBot::poll(double time, std::vector<InputEvent>& out) {
     if (world_.activeSceneName() != scene_) {
         enterScene(time);
     }
+    // Dodging never waits: the avatar follows the pointer every frame of the battle.
+    if (scene_ == "Boss") {
+        if (Player* player = findPlayer(world_)) {
+            dodge(*player, time);
+        }
+    }
     if (queue_.empty() && time + 1e-9 >= busyUntil_) {
         decide(time);
     }
@@ -114,6 +171,8 @@ void PlayBot::enterScene(double now) {
     attempts_ = 0;
     choiceSeen_ = -1;
     readySince_ = -1;
+    inExitSince_ = -1;
+    retreatUntil_ = -1;
     // Speakers that start by themselves do so about a second after the scene opens.
     wait(now, 2.0);
 }
@@ -122,7 +181,7 @@ void PlayBot::decide(double now) {
     if (visit_ >= plan_.visits.size()) {
         return;
     }
-    if (playTitle(now) || playGetFlower(now) || playMakeFlower(now)) {
+    if (playTitle(now) || playGetFlower(now) || playMakeFlower(now) || playBamboo(now)) {
         return;
     }
     Player* player = findPlayer(world_);
@@ -208,6 +267,79 @@ bool PlayBot::playMakeFlower(double now) {
     return true;
 }
 
+bool PlayBot::playBamboo(double now) {
+    if (scene_ != "Bamboo") {
+        return false;
+    }
+    // The lantern sweeps 25 units a physics step and the tap is judged a frame later: aim at the
+    // middle of the band (-120 to 110) so that it is still inside when judged.
+    auto* game = findComponent<Bamboo>(world_);
+    if (game && game->Ball && game->starttime > kReaction) {
+        const float x = game->Ball->localPosition().x;
+        if (x > -40 && x < 30) {
+            tap(screen() * 0.5f, now, "bamboo at " + std::to_string(static_cast<int>(x)));
+            wait(now, 0.6);
+        }
+    }
+    return true;
+}
+
+void PlayBot::dodge(Player& player, double now) {
+    auto* avatar = player.object().getComponent<GamePlayer>();
+    auto* body = player.object().getComponent<platform::Collider>();
+    if (!avatar || !body) {
+        return;
+    }
+    // Where on the bank nothing falls on the boy within the next second: every falling thing
+    // and every bolt (from its warning on) counts, the nearest safe place wins.
+    const auto [at, halfWidth] = spanOf(*body);
+    const float row = body->placed().origin.y;
+    float best = at, bestDanger = 1e9f;
+    for (int i = 0; i <= 60; ++i) {
+        const float x = -GamePlayer::kReach + 2 * GamePlayer::kReach * static_cast<float>(i) / 60;
+        float danger = 0.05f * std::abs(x - at);
+        for (const auto& root : world_.roots()) {
+            forEachComponent<Barrage>(*root, [&](Barrage& b) {
+                auto* c = b.object().getComponent<platform::Collider>();
+                if (!c) {
+                    return;
+                }
+                const auto [bx, r] = spanOf(*c);
+                // Things fall along their own turned down axis, so they drift sideways.
+                const platform::Affine a = b.object().localToWorld();
+                const Vec2 down{-a.m[0][1], -a.m[1][1]};
+                const float above = c->placed().origin.y - row;
+                // The avatar jumps to the pointer at once, so only what is about to land
+                // matters; farther ones would only crowd out the safe places.
+                if (above < -1 || above > 2.5f || down.y >= -1e-3f) {
+                    return;
+                }
+                const float landing = bx + down.x / -down.y * std::max(above, 0.0f);
+                const float reach = r + halfWidth + 0.35f;
+                if (std::abs(x - landing) < reach || std::abs(x - bx) < reach) {
+                    danger += 100 - above * 10;
+                }
+            });
+            forEachComponent<Thunder>(*root, [&](Thunder& t) {
+                if (auto* c = t.object().getComponent<platform::Collider>()) {
+                    const auto [tx, w] = spanOf(*c);
+                    if (std::abs(x - tx) < w + halfWidth + 0.4f) {
+                        danger += 40;
+                    }
+                }
+            });
+        }
+        if (danger < bestDanger) {
+            bestDanger = danger;
+            best = x;
+        }
+    }
+    const Vec2 pointer{GamePlayer::pointerXFor(best, screen()), screen().y * 0.3f};
+    if (pointer.x != lastPointer_.x || pointer.y != lastPointer_.y) {
+        push({now, {InputEvent::Kind::PointerMove, pointer}});
+    }
+}
+
 bool PlayBot::playConversation(Player& player, double now) {
     if (player.talk_way <= 0 && player.instruct_way <= 0) {
         choiceSeen_ = -1;
@@ -231,18 +363,25 @@ bool PlayBot::playConversation(Player& player, double now) {
         if (now - choiceSeen_ < kChoiceDelay) {
             return true;
         }
-        SceneObject* pick = options.front();
+        // The visit's own answers first, then the plan's; the first option when none fits.
+        std::vector<std::string> answers = plan_.visits[visit_].answers;
+        answers.insert(answers.end(), plan_.answers.begin(), plan_.answers.end());
+        SceneObject* pick = nullptr;
         std::string label;
-        for (SceneObject* option : options) {
-            SceneObject* text = option->child(0);
-            auto* t = text ? text->getComponent<platform::UiText>() : nullptr;
-            const std::string shown = t ? t->text : "";
-            for (const std::string& answer : plan_.answers) {
-                if (shown.find(answer) != std::string::npos) {
+        for (const std::string& answer : answers) {
+            for (SceneObject* option : options) {
+                SceneObject* text = option->child(0);
+                auto* t = text ? text->getComponent<platform::UiText>() : nullptr;
+                if (!pick && t && t->text.find(answer) != std::string::npos) {
                     pick = option;
-                    label = shown;
+                    label = t->text;
                 }
             }
+        }
+        if (!pick) {
+            pick = options.front();
+            auto* t = pick->child(0) ? pick->child(0)->getComponent<platform::UiText>() : nullptr;
+            label = t ? t->text : "";
         }
         if (std::optional<Vec2> p = uiPoint(*pick)) {
             tap(*p, now, "option " + pick->name() + " " + label);
@@ -252,7 +391,11 @@ bool PlayBot::playConversation(Player& player, double now) {
         return true;
     }
     // Taps while a line is still being typed are ignored by the game; tapping on is harmless.
-    if (std::optional<Vec2> p = neutralPoint()) {
+    // In the battle the avatar follows the pointer, so the tap stays where the pointer is.
+    if (scene_ == "Boss") {
+        tap(lastPointer_, now, "");
+        wait(now, 0.25);
+    } else if (std::optional<Vec2> p = neutralPoint()) {
         tap(*p, now, "");
         wait(now, 0.25);
     }
@@ -300,13 +443,38 @@ void PlayBot::playMap(Player& player, double now) {
         }
         return;
     }
-    SceneObject* exit = world_.find(visit.exit);
+    walkToExit(player, now);
+}
+
+void PlayBot::walkToExit(Player& player, double now) {
+    SceneObject* exit = world_.find(plan_.visits[visit_].exit);
     auto* box = exit ? exit->getComponent<platform::Collider>() : nullptr;
     if (!box) {
         return;
     }
     const platform::PlacedShape shape = box->placed();
-    walkToward(shape.origin + shape.center, now);
+    const Vec2 centre = shape.origin + shape.center;
+    if (now < retreatUntil_) {
+        // Back towards the middle of the scene, out of the exit.
+        walkToward(
+            {centre.x > player.object().position().x ? centre.x - 4 : centre.x + 4, centre.y}, now);
+        keepWalking(player, now);
+        return;
+    }
+    const platform::Vec3 at = player.object().position();
+    auto* feet = player.object().getComponent<platform::Collider>();
+    const platform::PlacedShape mine = feet ? feet->placed() : platform::PlacedShape{};
+    const bool inside = box->overlapsPoint(feet ? mine.origin + mine.center : Vec2{at.x, at.y});
+    if (!inside) {
+        inExitSince_ = -1;
+    } else if (inExitSince_ < 0) {
+        inExitSince_ = now;
+    } else if (now - inExitSince_ > 1.5) {
+        diary_.push_back("  out of " + exit->name() + " and in again");
+        inExitSince_ = -1;
+        retreatUntil_ = now + 1.0;
+    }
+    walkToward(centre, now);
     keepWalking(player, now);
 }
 
@@ -317,7 +485,7 @@ void PlayBot::walkToward(Vec2 target, double now) {
         walkSince_ = now;
         walkFrom_ = {std::nanf(""), 0, 0};
         stickDown_ = {screen().x * 0.86f, screen().y * 0.2f};
-        queue_.push_back({now, {InputEvent::Kind::PointerDown, stickDown_}});
+        push({now, {InputEvent::Kind::PointerDown, stickDown_}});
     }
 }
 
@@ -351,21 +519,26 @@ void PlayBot::keepWalking(Player& player, double now) {
 void PlayBot::stopWalking(double now) {
     walking_ = false;
     walkTarget_.reset();
-    queue_.push_back({now, {InputEvent::Kind::PointerUp, stickDown_}});
+    push({now, {InputEvent::Kind::PointerUp, stickDown_}});
+}
+
+void PlayBot::push(Timed timed) {
+    lastPointer_ = timed.event.position;
+    queue_.push_back(timed);
 }
 
 void PlayBot::tap(Vec2 at, double now, const std::string& what) {
-    queue_.push_back({now, {InputEvent::Kind::PointerDown, at}});
-    queue_.push_back({now + kFrame, {InputEvent::Kind::PointerUp, at}});
+    push({now, {InputEvent::Kind::PointerDown, at}});
+    push({now + kFrame, {InputEvent::Kind::PointerUp, at}});
     if (!what.empty()) {
         diary_.push_back("  tap " + what);
     }
 }
 
 void PlayBot::swipe(Vec2 from, Vec2 delta, double now) {
-    queue_.push_back({now, {InputEvent::Kind::PointerDown, from}});
-    queue_.push_back({now + kFrame, {InputEvent::Kind::PointerMove, from + delta}});
-    queue_.push_back({now + 2 * kFrame, {InputEvent::Kind::PointerUp, from + delta}});
+    push({now, {InputEvent::Kind::PointerDown, from}});
+    push({now + kFrame, {InputEvent::Kind::PointerMove, from + delta}});
+    push({now + 2 * kFrame, {InputEvent::Kind::PointerUp, from + delta}});
 }
 
 Vec2 PlayBot::screen() const {
@@ -454,9 +627,15 @@ bool chapterOneDone(platform::World& world) {
     return player && player->free;
 }
 
-PlayPlan chapterOnePlan() {
-    PlayPlan plan;
-    plan.visits = {
+bool gameFinished(platform::World& world) {
+    return world.activeSceneName() == "Title" && world.store().getInt(keys::achievement(6)) == 1;
+}
+
+namespace {
+
+/// Chapter one up to the last bouquet; both plans go on from there.
+std::vector<Visit> chapterOneVisits() {
+    std::vector<Visit> visits = {
         {"Title", {}, ""},
         {"Story1", {}, ""},
         {"Story2", {}, ""},
@@ -471,13 +650,63 @@ PlayPlan chapterOnePlan() {
         {"Street2", {"DOG5", "Old", "Mom"}, ""},
     };
     for (int round = 0; round < 3; ++round) {
-        plan.visits.push_back({"GetFlower", {}, ""});
-        plan.visits.push_back({"MakeFlower", {}, ""});
+        visits.push_back({"GetFlower", {}, ""});
+        visits.push_back({"MakeFlower", {}, ""});
     }
+    return visits;
+}
+
+// A-Pang onto the lily pads, the teacher's right answer, no to the sour candy, and the lilies
+// at once.
+const std::vector<std::string> kChapterOneAnswers = {"你踩荷葉過去拿啊", "待在屋裡", "不要，謝謝",
+                                                     "現在就去摘"};
+
+}  // namespace
+
+PlayPlan chapterOnePlan() {
+    PlayPlan plan;
+    plan.visits = chapterOneVisits();
     plan.visits.push_back({"Street2", {}, ""});
-    // A-Pang onto the lily pads, the teacher's right answer, no to the sour candy, and the
-    // lilies at once.
-    plan.answers = {"你踩荷葉過去拿啊", "待在屋裡", "不要，謝謝", "現在就去摘"};
+    plan.answers = kChapterOneAnswers;
+    return plan;
+}
+
+PlayPlan wholeGamePlan() {
+    PlayPlan plan;
+    plan.visits = chapterOneVisits();
+    const std::vector<Visit> rest = {
+        // Step 4: Mom admires the bouquet; the lane's exit calls after him first (step 5).
+        {"Street2", {}, "Street3"},
+        {"Street3", {"Uncle3", "OldSister"}, "Street4"},
+        {"Street4", {"DOG6", "Back"}, ""},
+        {"Street3", {}, "Night1"},
+        {"Night1", {}, "Night2"},
+        {"Night2", {"Leader", "Girl2"}, "Night3"},
+        {"Night3", {"DOG7", "Mom", "Uncle"}, ""},
+        {"Bamboo", {}, ""},
+        // Step 10: the storm evening, home the long way round by Grandma's house.
+        {"Night3", {}, "Night2"},
+        {"Night2", {"Girl2"}, "Night1"},
+        {"Night1", {}, "Street3"},
+        {"Street3", {"Uncle3"}, "Street2"},
+        {"Street2", {"Old"}, "School", {"等一下，我想先去看看阿桂嬤"}},
+        {"School", {"FatBoy", "Teacher"}, "Mpark4"},
+        {"Mpark4", {"GMA2Door"}, "School"},
+        {"School", {}, "Street2"},
+        {"Street2", {}, "", {"好，進屋"}},
+        // Step 11: the typhoon night and the dream.
+        {"Story4", {}, ""},
+        {"Story5", {}, ""},
+        {"Night2", {}, "Night4"},
+        {"Night4", {}, "", {"面對風颱精"}},
+        {"Boss", {}, ""},
+        // Step 15: the morning, the epilogue, and the title again.
+        {"Story7", {}, ""},
+        {"StoryEnd", {}, ""},
+        {"Title", {}, ""},
+    };
+    plan.visits.insert(plan.visits.end(), rest.begin(), rest.end());
+    plan.answers = kChapterOneAnswers;
     return plan;
 }
 

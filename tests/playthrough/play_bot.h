@@ -28,6 +28,8 @@ struct Visit {
     std::string scene;
     std::vector<std::string> taps;
     std::string exit;
+    /// Options to take here, before the plan's own (a speaker may ask twice in one story step).
+    std::vector<std::string> answers = {};
 };
 
 /// What the bot plays: the scenes in the order it passes them, and which option to take when a
@@ -46,8 +48,6 @@ public:
 
     void poll(double time, std::vector<platform::InputEvent>& out) override;
 
-    /// The visits played so far (the current one included).
-    std::size_t visitsReached() const { return visit_ + 1; }
     /// What it did, one line an action, for a failing test to show.
     const std::vector<std::string>& diary() const { return diary_; }
 
@@ -62,12 +62,16 @@ private:
     bool playTitle(double now);
     bool playGetFlower(double now);
     bool playMakeFlower(double now);
+    bool playBamboo(double now);
+    void dodge(Player& player, double now);
+    void walkToExit(Player& player, double now);
     bool playConversation(Player& player, double now);
     void playMap(Player& player, double now);
     void walkToward(platform::Vec2 target, double now);
     void keepWalking(Player& player, double now);
     void stopWalking(double now);
 
+    void push(Timed timed);
     void tap(platform::Vec2 screen, double now, const std::string& what);
     void swipe(platform::Vec2 from, platform::Vec2 delta, double now);
     void wait(double now, double seconds) { busyUntil_ = now + seconds; }
@@ -97,6 +101,11 @@ private:
     platform::Vec2 stickDown_;
     double walkSince_ = 0;
     platform::Vec3 walkFrom_;
+    /// Since when the boy has stood in the exit without leaving (an exit that talked first must
+    /// be walked out of and into again).
+    double inExitSince_ = -1;
+    double retreatUntil_ = -1;
+    platform::Vec2 lastPointer_;
     std::deque<Timed> queue_;
     std::vector<std::string> diary_;
 };
@@ -105,8 +114,16 @@ private:
 /// incense burner, the school (both achievement chances), home, and the lily errand.
 PlayPlan chapterOnePlan();
 
+/// The whole story from a new game to the credits and back to the title, taking every
+/// achievement on the way: chapter one, then the fair evening, the bamboo, the storm evening
+/// with the visit to Grandma, the dream and the boss battle, and the epilogue.
+PlayPlan wholeGamePlan();
+
 /// The end of chapter one: the boy free again in the home lane at step 4, Mom having admired the
 /// bouquet.
 bool chapterOneDone(platform::World& world);
+
+/// The end of the whole game: back on the title after the epilogue.
+bool gameFinished(platform::World& world);
 
 }  // namespace zhuxi::test

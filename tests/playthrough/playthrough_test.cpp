@@ -24,25 +24,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
-    const fs::path data = fs::path(ZHUXI_TEST_BINARY_DIR) / "playthrough-data";
-    fs::remove_all(data);
-    Options options;
-    options.headless = true;
-    options.dataDir = data;
-    options.contentDir = ZHUXI_CONTENT_DIR;
-    platform::ComponentRegistry registry;
-    registerAllComponents(registry);
-    std::ostringstream messages;
-    auto logLines = std::make_shared<platform::MemoryLogSink>();
-    std::unique_ptr<GameSession> session =
-        GameSession::open(options, registry, nullptr, messages, logLines);
-    ASSERT_TRUE(session) << messages.str();
-    platform::World& world = session->world();
+/// The real game, headless, in a fresh data folder, with its log collected.
+struct Game {
+    explicit Game(const std::string& name) {
+        const fs::path data = fs::path(ZHUXI_TEST_BINARY_DIR) / (name + "-data");
+        fs::remove_all(data);
+        Options options;
+        options.headless = true;
+        options.dataDir = data;
+        options.contentDir = ZHUXI_CONTENT_DIR;
+        registerAllComponents(registry);
+        session = GameSession::open(options, registry, nullptr, messages, logLines);
+    }
 
+    std::string errors() const {
+        std::string out;
+        for (const std::string& line : logLines->lines()) {
+            if (line.find("error:") != std::string::npos) {
+                out += line + "\n";
+            }
+        }
+        return out;
+    }
+
+    platform::ComponentRegistry registry;
+    std::ostringstream messages;
+    std::shared_ptr<platform::MemoryLogSink> logLines = std::make_shared<platform::MemoryLogSink>();
+    std::unique_ptr<GameSession> session;
+};
+
+std::string diaryOf(const PlayBot& bot) {
+    std::string diary;
+    for (const std::string& line : bot.diary()) {
+        diary += line + "\n";
+    }
+    return diary;
+}
+
+TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
+    Game game("chapter-one");
+    ASSERT_TRUE(game.session) << game.messages.str();
+    platform::World& world = game.session->world();
     PlayBot bot(world, *world.service<platform::TextureCache>(), chapterOnePlan());
     world.setInputSource(&bot);
-    // Kept beside the test: the same run as timed input, to replay with a real mouse.
+    // Kept beside the test: the same run as timed input, to replay with `zhuxi --input`.
     std::ofstream recording(fs::path(ZHUXI_TEST_BINARY_DIR) / "chapter_one.input");
     platform::InputRecorder recorder(recording);
     world.setInputObserver(
@@ -52,15 +77,11 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     constexpr int kLimit = 20 * 60 * 60;  // twenty minutes of play
     int frame = 0;
     for (; frame < kLimit && !chapterOneDone(world); ++frame) {
-        session->step(1.0f / 60);
+        game.session->step(1.0f / 60);
     }
-    std::string diary;
-    for (const std::string& line : bot.diary()) {
-        diary += line + "\n";
-    }
-    ASSERT_LT(frame, kLimit) << "the chapter did not end; the bot's diary:\n" << diary;
+    ASSERT_LT(frame, kLimit) << "the chapter did not end; the bot's diary:\n" << diaryOf(bot);
 
-    platform::ProgressStore& store = session->store();
+    platform::ProgressStore& store = game.session->store();
     EXPECT_EQ(store.getInt(keys::kStoryWay), 4);
     EXPECT_EQ(store.getString(keys::kMap), "Street2");
     EXPECT_EQ(store.getInt(keys::kFlower), 9);
@@ -71,13 +92,33 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     }
     EXPECT_EQ(store.getInt(keys::kMoreHp1), 1) << "the incense burner";
     EXPECT_EQ(store.getInt(keys::kSayNo), 1) << "no to the sour candy";
-    std::string errors;
-    for (const std::string& line : logLines->lines()) {
-        if (line.find("error:") != std::string::npos) {
-            errors += line + "\n";
-        }
+    EXPECT_EQ(game.errors(), "");
+    RecordProperty("frames", frame);
+}
+
+TEST(Playthrough, TheWholeStoryEarnsEveryAchievementAndEndsOnTheTitle) {
+    Game game("whole-game");
+    ASSERT_TRUE(game.session) << game.messages.str();
+    platform::World& world = game.session->world();
+    PlayBot bot(world, *world.service<platform::TextureCache>(), wholeGamePlan());
+    world.setInputSource(&bot);
+    ASSERT_TRUE(world.loadSceneNow("Title"));
+    constexpr int kLimit = 45 * 60 * 60;
+    int frame = 0;
+    for (; frame < kLimit && !gameFinished(world); ++frame) {
+        game.session->step(1.0f / 60);
     }
-    EXPECT_TRUE(errors.empty()) << errors;
+    ASSERT_LT(frame, kLimit) << "the story did not end; the bot's diary:\n" << diaryOf(bot);
+
+    platform::ProgressStore& store = game.session->store();
+    for (int n = 1; n <= 7; ++n) {
+        EXPECT_EQ(store.getInt(keys::achievement(n)), 1) << "achievement " << n << "\n"
+                                                         << diaryOf(bot);
+    }
+    // The epilogue reset the story for a new game and kept the achievements.
+    EXPECT_EQ(store.getInt(keys::kStoryWay), 0);
+    EXPECT_EQ(store.getString(keys::kMap), "");
+    EXPECT_EQ(game.errors(), "");
     RecordProperty("frames", frame);
 }
 

@@ -58,7 +58,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
     const std::optional<int> number = script::parseDecimal(arg);
     const std::string& speaker = who->object().name();
 
-    if (script::contains(line, "*選項")) {
+    if (script::contains(line, script::kChoice)) {
         if (!number || *number < 1 || *number > 5) {
             abortTalk(line, "the option count must be a number from 1 to 5");
             return;
@@ -97,11 +97,11 @@ void Player::Command(const std::string& line, std::int32_t list) {
         }
         talk_way += n + 1;
     }
-    if (script::contains(line, "*換人")) {
+    if (script::contains(line, script::kSpeaker)) {
         who->Name = arg;
         NextTalk();
     }
-    if (script::contains(line, "*移動")) {
+    if (script::contains(line, script::kMove)) {
         if (!w.hasScene(arg)) {
             abortTalk(line, "there is no scene \"" + arg + "\" to move to");
             return;
@@ -123,19 +123,19 @@ void Player::Command(const std::string& line, std::int32_t list) {
         w.log().info(std::to_string(step));
         store.setInt(keys::talk(speaker, scene, step), 1);
     }
-    if (script::contains(line, "*指示")) {
+    if (script::contains(line, script::kPoint)) {
         setCanvasChildren(w, "Narrative", true);
         wait_ani = 0;
         NextTalk();
     }
-    if (script::contains(line, "*指Boss")) {
+    if (script::contains(line, script::kCueBoss)) {
         setCanvasChildren(w, "Narrative", false);
         setCanvasChildren(w, "Narrative", true);
         invoke("WaitCall", 3.5f);
         wait_ani = 0;
         NextTalk();
     }
-    if (script::contains(line, "*主線")) {
+    if (script::contains(line, script::kMainStep)) {
         if (!number) {
             abortTalk(line, "the main-line step must be a number");
             return;
@@ -143,7 +143,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
         store.setInt(keys::kStoryWay, *number);
         NextTalk();
     }
-    if (script::contains(line, "*跳到")) {
+    if (script::contains(line, script::kJump)) {
         const std::optional<int> target = script::lineIndex(lines, arg);
         if (!target) {
             abortTalk(line, "the jump target is not a line of the list");
@@ -152,7 +152,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
         talk_way = *target;
         NextTalk();
     }
-    if (script::contains(line, "*消失")) {
+    if (script::contains(line, script::kLeave)) {
         const platform::Ref<platform::SceneObject> partner = who->object().ref();
         store.setInt(keys::gone(speaker, scene), 1);
         NextTalk();
@@ -160,7 +160,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
             platform::tweenLocalScale(*partner, platform::VectorAxis::X, 0, 0.1f);
         }
     }
-    if (script::contains(line, "*成就")) {
+    if (script::contains(line, script::kAchievement)) {
         if (!number) {
             abortTalk(line, "the achievement must be a number");
             return;
@@ -173,7 +173,7 @@ void Player::Command(const std::string& line, std::int32_t list) {
         }
         NextTalk();
     }
-    if (script::contains(line, "*拒絕")) {
+    if (script::contains(line, script::kRefuse)) {
         const int refusals = store.getInt(keys::kSayNo) + 1;
         store.setInt(keys::kSayNo, refusals);
         if (refusals >= 3) {

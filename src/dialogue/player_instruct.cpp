@@ -76,7 +76,7 @@ void Player::NextInstruct() {
     const std::string arg = script::argument(line);
     const std::optional<int> number = script::parseDecimal(arg);
 
-    if (script::contains(line, "*移動")) {
+    if (script::contains(line, script::kMove)) {
         if (!w.hasScene(arg)) {
             abortInstruct(line, "there is no scene \"" + arg + "\" to move to");
             return;
@@ -97,21 +97,21 @@ void Player::NextInstruct() {
         invoke("wait_move", 2.1f);
         wait_ani += 2.1f;
     }
-    if (script::contains(line, "*指示")) {
+    if (script::contains(line, script::kPoint)) {
         setCanvasChildren(w, "Narrative", true);
         NextInstruct();
     }
-    if (script::contains(line, "*指Boss")) {
+    if (script::contains(line, script::kCueBoss)) {
         setCanvasChildren(w, "Narrative2", false);
         setCanvasChildren(w, "Narrative2", true);
         NextInstruct();
         invoke("WaitCall", 4.5f);
     }
-    if (script::contains(line, "*結尾")) {
+    if (script::contains(line, script::kFinale)) {
         NextInstruct();
         invoke("WaitCall", 0.5f);
     }
-    if (script::contains(line, "*結局CG")) {
+    if (script::contains(line, script::kEndingSlide)) {
         if (platform::SceneObject* slides = w.find("Canvas/Story")) {
             for (std::size_t c = 0; c < slides->childCount(); ++c) {
                 if (!slides->child(c)->activeSelf()) {
@@ -129,11 +129,11 @@ void Player::NextInstruct() {
         }
         NextInstruct();
     }
-    if (script::contains(line, "*重置")) {
+    if (script::contains(line, script::kReset)) {
         NextInstruct();
         Setting::ReSet(w);
     }
-    if (script::contains(line, "*置中暫停")) {
+    if (script::contains(line, script::kCentrePause)) {
         platform::SceneObject* camera = w.find("Main Camera");
         if (auto* battle = camera ? camera->getComponent<GameBarrage>() : nullptr) {
             battle->BOSSMove = -1;
@@ -150,7 +150,7 @@ void Player::NextInstruct() {
         }
         NextInstruct();
     }
-    if (script::contains(line, "*成就")) {
+    if (script::contains(line, script::kAchievement)) {
         if (number && *number >= 1 && *number <= kAchievementCount) {
             grantAchievement(w, *number);
         } else {
@@ -160,15 +160,15 @@ void Player::NextInstruct() {
         }
         NextInstruct();
     }
-    if (script::contains(line, "*參拜")) {
+    if (script::contains(line, script::kWorship)) {
         store.setInt(keys::kMoreHp1, 1);
         NextInstruct();
     }
-    if (script::contains(line, "*拜訪")) {
+    if (script::contains(line, script::kVisit)) {
         store.setInt(keys::kMoreHp2, 1);
         NextInstruct();
     }
-    if (script::contains(line, "*狗勾")) {
+    if (script::contains(line, script::kPuppy)) {
         if (!number || *number < 1 || *number > kDogCount) {
             w.log().error("instruction script: the dog must be a number from 1 to " +
                           std::to_string(kDogCount) + "; no dog recorded (" +

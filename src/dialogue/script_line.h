@@ -31,12 +31,31 @@ std::optional<int> lineIndex(const std::vector<std::string>& lines, std::string_
 /// An instruction move into such a scene keeps the music playing.
 bool instructMoveKeepsMusic(std::string_view destination);
 
+// The command words. Runners and the script checker name them only through these.
+inline constexpr std::string_view kChoice = "*選項";
+inline constexpr std::string_view kSpeaker = "*換人";
+inline constexpr std::string_view kMove = "*移動";
+inline constexpr std::string_view kPoint = "*指示";
+inline constexpr std::string_view kCueBoss = "*指Boss";
+inline constexpr std::string_view kMainStep = "*主線";
+inline constexpr std::string_view kJump = "*跳到";
+inline constexpr std::string_view kLeave = "*消失";
+inline constexpr std::string_view kAchievement = "*成就";
+inline constexpr std::string_view kRefuse = "*拒絕";
+inline constexpr std::string_view kFinale = "*結尾";
+inline constexpr std::string_view kEndingSlide = "*結局CG";
+inline constexpr std::string_view kReset = "*重置";
+inline constexpr std::string_view kCentrePause = "*置中暫停";
+inline constexpr std::string_view kWorship = "*參拜";
+inline constexpr std::string_view kVisit = "*拜訪";
+inline constexpr std::string_view kPuppy = "*狗勾";
+
 /// The talk runner's command words, in the order a line is tested for them.
 inline constexpr std::array<std::string_view, 10> kTalkWords = {
-    "*選項", "*換人", "*移動", "*指示", "*指Boss", "*主線", "*跳到", "*消失", "*成就", "*拒絕"};
+    kChoice, kSpeaker, kMove, kPoint, kCueBoss, kMainStep, kJump, kLeave, kAchievement, kRefuse};
 /// The instruction runner's command words, in the order a line is tested for them.
 inline constexpr std::array<std::string_view, 11> kInstructWords = {
-    "*移動",     "*指示", "*指Boss", "*結尾", "*結局CG", "*重置",
-    "*置中暫停", "*成就", "*參拜",   "*拜訪", "*狗勾"};
+    kMove,        kPoint,       kCueBoss, kFinale, kEndingSlide, kReset,
+    kCentrePause, kAchievement, kWorship, kVisit,  kPuppy};
 
 }  // namespace zhuxi::script

@@ -52,8 +52,9 @@ struct ListSite {
 };
 
 bool takesArgument(std::string_view word) {
-    return word == "*選項" || word == "*換人" || word == "*移動" || word == "*主線" ||
-           word == "*跳到" || word == "*成就" || word == "*狗勾";
+    return word == script::kChoice || word == script::kSpeaker || word == script::kMove ||
+           word == script::kMainStep || word == script::kJump || word == script::kAchievement ||
+           word == script::kPuppy;
 }
 
 template <std::size_t N>
@@ -241,7 +242,7 @@ private:
             if (list == &loop && npc.noLoop) {
                 continue;
             }
-            if (!lines.empty() && !startsWith(lines.front(), "*換人")) {
+            if (!lines.empty() && !startsWith(lines.front(), script::kSpeaker)) {
                 add(*list, 0, "R1",
                     "the list must begin with \"*換人 <Name>\": after a conversation the speaker "
                     "name falls back to the object's name " +
@@ -250,14 +251,14 @@ private:
             checkChoicePanels(*list, lines, {npc.Name, object.name()});
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const std::string& line = lines[i];
-                if (!npc.noLoop && script::contains(line, "*主線")) {
+                if (!npc.noLoop && script::contains(line, script::kMainStep)) {
                     add(*list, static_cast<int>(i), "R6",
                         "a conversation that changes the story step must be noLoop, or the list "
                         "it continues in can change under it");
                 }
                 const bool farmable = npc.noLoop || list == &loop;
-                if (farmable &&
-                    (script::contains(line, "*拒絕") || script::contains(line, "*成就"))) {
+                if (farmable && (script::contains(line, script::kRefuse) ||
+                                 script::contains(line, script::kAchievement))) {
                     add(*list, static_cast<int>(i), "R7",
                         std::string("refusals and achievements belong only in the first-visit "
                                     "lines of a speaker that is not noLoop; here they ") +
@@ -324,10 +325,10 @@ private:
                     std::to_string(kDogCount));
             return;
         }
-        const std::string record = "*狗勾 " + std::to_string(*n);
+        const std::string record = std::string(script::kPuppy) + " " + std::to_string(*n);
         const bool records =
             std::any_of(instruct.Talk.begin(), instruct.Talk.end(), [&](const std::string& line) {
-                return script::contains(line, "*狗勾") &&
+                return script::contains(line, script::kPuppy) &&
                        script::parseDecimal(script::argument(line)) == n;
             });
         if (!records) {
@@ -367,7 +368,7 @@ private:
         // Option labels and targets are data, read by the choice, not run as lines.
         std::vector<bool> data(lines.size(), false);
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            if (data[k] || runner != Runner::Talk || !startsWith(lines[k], "*選項")) {
+            if (data[k] || runner != Runner::Talk || !startsWith(lines[k], script::kChoice)) {
                 continue;
             }
             const std::optional<int> n = script::parseDecimal(script::argument(lines[k]));
@@ -474,27 +475,27 @@ private:
         }
         const std::string arg = script::argument(line);
         const std::optional<int> number = script::parseDecimal(arg);
-        if (word == "*選項") {
+        if (word == script::kChoice) {
             checkOptions(site, at, lines, number);
-        } else if (word == "*移動") {
+        } else if (word == script::kMove) {
             checkMove(site, at, arg, runner);
-        } else if (word == "*主線") {
+        } else if (word == script::kMainStep) {
             if (!number) {
                 add(site, at, "number", "the story step " + inQuotes(arg) + " is not an integer");
             }
-        } else if (word == "*跳到") {
+        } else if (word == script::kJump) {
             if (!script::lineIndex(lines, arg)) {
                 add(site, at, "jump",
                     "the jump target " + inQuotes(arg) + " is not a line index 0 to " +
                         std::to_string(lines.size() - 1));
             }
-        } else if (word == "*成就") {
+        } else if (word == script::kAchievement) {
             if (!number || *number < 1 || *number > kAchievementCount) {
                 add(site, at, "achievement",
                     "there is no achievement " + inQuotes(arg) + " (1 to " +
                         std::to_string(kAchievementCount) + ")");
             }
-        } else if (word == "*狗勾") {
+        } else if (word == script::kPuppy) {
             checkDogCommand(site, at, lines.size(), number, arg, objectName);
         }
     }
@@ -632,7 +633,7 @@ private:
                 continue;
             }
             const std::string arg = script::argument(line);
-            if (script::contains(line, "*選項")) {
+            if (script::contains(line, script::kChoice)) {
                 const std::optional<int> n = script::parseDecimal(arg);
                 if (script::isBoyName(name) && reported.insert(i).second) {
                     add(site, i, "R2",
@@ -652,11 +653,11 @@ private:
                 }
                 continue;
             }
-            if (script::contains(line, "*移動")) {
+            if (script::contains(line, script::kMove)) {
                 continue;
             }
-            const std::string next = script::contains(line, "*換人") ? arg : name;
-            if (script::contains(line, "*跳到")) {
+            const std::string next = script::contains(line, script::kSpeaker) ? arg : name;
+            if (script::contains(line, script::kJump)) {
                 if (auto t = script::lineIndex(lines, arg)) {
                     reach(*t, next);
                 }

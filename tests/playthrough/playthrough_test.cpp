@@ -16,6 +16,7 @@
 #include "platform/input/input_script.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
+#include "playthrough/headless_game.h"
 #include "playthrough/play_bot.h"
 #include "story/progress_keys.h"
 
@@ -23,35 +24,6 @@ namespace zhuxi::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// The real game, headless, in a fresh data folder, with its log collected.
-struct Game {
-    explicit Game(const std::string& name) {
-        const fs::path data = fs::path(ZHUXI_TEST_BINARY_DIR) / (name + "-data");
-        fs::remove_all(data);
-        Options options;
-        options.headless = true;
-        options.dataDir = data;
-        options.contentDir = ZHUXI_CONTENT_DIR;
-        registerAllComponents(registry);
-        session = GameSession::open(options, registry, nullptr, messages, logLines);
-    }
-
-    std::string errors() const {
-        std::string out;
-        for (const std::string& line : logLines->lines()) {
-            if (line.find("error:") != std::string::npos) {
-                out += line + "\n";
-            }
-        }
-        return out;
-    }
-
-    platform::ComponentRegistry registry;
-    std::ostringstream messages;
-    std::shared_ptr<platform::MemoryLogSink> logLines = std::make_shared<platform::MemoryLogSink>();
-    std::unique_ptr<GameSession> session;
-};
 
 std::string diaryOf(const PlayBot& bot) {
     std::string diary;
@@ -62,7 +34,7 @@ std::string diaryOf(const PlayBot& bot) {
 }
 
 TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
-    Game game("chapter-one");
+    HeadlessGame game("chapter-one");
     ASSERT_TRUE(game.session) << game.messages.str();
     platform::World& world = game.session->world();
     PlayBot bot(world, *world.service<platform::TextureCache>(), chapterOnePlan());
@@ -97,7 +69,7 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
 }
 
 TEST(Playthrough, TheWholeStoryEarnsEveryAchievementAndEndsOnTheTitle) {
-    Game game("whole-game");
+    HeadlessGame game("whole-game");
     ASSERT_TRUE(game.session) << game.messages.str();
     platform::World& world = game.session->world();
     PlayBot bot(world, *world.service<platform::TextureCache>(), wholeGamePlan());

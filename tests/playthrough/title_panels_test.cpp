@@ -9,14 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/components.h"
-#include "app/game_session.h"
-#include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
-#include "platform/log/log.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/scroll_view.h"
+#include "playthrough/headless_game.h"
 #include "story/progress_keys.h"
 
 namespace zhuxi::test {
@@ -25,19 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(TitlePanels, ASliderDragSetsTheVolumeAndAThrowScrollsTheList) {
-    const fs::path data = fs::path(ZHUXI_TEST_BINARY_DIR) / "title-panels-data";
-    fs::remove_all(data);
-    Options options;
-    options.headless = true;
-    options.dataDir = data;
-    options.contentDir = ZHUXI_CONTENT_DIR;
-    platform::ComponentRegistry registry;
-    registerAllComponents(registry);
-    std::ostringstream messages;
-    auto logLines = std::make_shared<platform::MemoryLogSink>();
-    std::unique_ptr<GameSession> session =
-        GameSession::open(options, registry, nullptr, messages, logLines);
-    ASSERT_TRUE(session) << messages.str();
+    HeadlessGame game("title-panels");
+    ASSERT_TRUE(game.session) << game.messages.str();
+    GameSession* session = game.session.get();
     platform::World& world = session->world();
 
     std::ifstream file(fs::path(ZHUXI_SOURCE_DIR) / "tests/fixtures/headless/title_panels.txt");
@@ -68,9 +55,7 @@ TEST(TitlePanels, ASliderDragSetsTheVolumeAndAThrowScrollsTheList) {
 
     playUntil(20.5);
     EXPECT_EQ(world.find("Scroll"), nullptr) << "closed";
-    for (const std::string& line : logLines->lines()) {
-        EXPECT_EQ(line.find("error:"), std::string::npos) << line;
-    }
+    EXPECT_EQ(game.errors(), "");
 }
 
 }  // namespace

@@ -38,19 +38,7 @@ void Bamboo::start() {
 }
 
 void Bamboo::StartSe() {
-    const std::int32_t step = startse++;
-    switch (step) {
-        case 0:
-            invoke("StartSe", 5.3f);
-            break;
-        case 1:
-        case 2:
-            playEffect(world(), "Music/Se/Next", 0.8f, 1);
-            invoke("StartSe", 2);
-            break;
-        default:
-            break;
-    }
+    countdownStep(*this, startse++, 5.3f);
 }
 
 void Bamboo::update() {

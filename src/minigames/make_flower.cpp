@@ -108,19 +108,7 @@ void MakeFlower::MakeNote() {
 }
 
 void MakeFlower::StartSe() {
-    const std::int32_t step = startse++;
-    switch (step) {
-        case 0:
-            invoke("StartSe", 4.3f);
-            break;
-        case 1:
-        case 2:
-            playEffect(world(), "Music/Se/Next", 0.8f, 1);
-            invoke("StartSe", 2);
-            break;
-        default:
-            break;
-    }
+    countdownStep(*this, startse++, 4.3f);
 }
 
 void MakeFlower::update() {

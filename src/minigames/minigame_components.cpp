@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "audio/sound_effects.h"
 #include "minigames/bamboo.h"
 #include "minigames/barrage.h"
 #include "minigames/game_barrage.h"
@@ -26,6 +27,21 @@ void silenceMusic(platform::World& world) {
     platform::AudioSource* source = bgm ? bgm->getComponent<platform::AudioSource>() : nullptr;
     if (source) {
         source->setClip(platform::AudioClip("Music/Se/GE"));
+    }
+}
+
+void countdownStep(platform::Component& game, std::int32_t step, float firstWait) {
+    switch (step) {
+        case 0:
+            game.invoke("StartSe", firstWait);
+            break;
+        case 1:
+        case 2:
+            playEffect(game.world(), "Music/Se/Next", 0.8f, 1);
+            game.invoke("StartSe", 2);
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
+class Component;
 class ComponentRegistry;
 class SceneObject;
 class World;
@@ -22,5 +24,10 @@ void silenceMusic(platform::World& world);
 /// `object`; a missing object or component is logged against `what`.
 void showSprite(platform::World& world, platform::SceneObject* object, std::string_view sprite,
                 std::string_view what);
+
+/// One step of the start countdown the two timing games play before judging input: step 0
+/// waits `firstWait` seconds, steps 1 and 2 sound the "Next" tick and wait 2 s, later steps do
+/// nothing. Each wait ends in a delayed call of the game's own "StartSe".
+void countdownStep(platform::Component& game, std::int32_t step, float firstWait);
 
 }  // namespace zhuxi

@@ -40,7 +40,7 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     PlayBot bot(world, *world.service<platform::TextureCache>(), chapterOnePlan());
     world.setInputSource(&bot);
     // Kept beside the test: the same run as timed input, to replay with `zhuxi --input`.
-    std::ofstream recording(fs::path(ZHUXI_TEST_BINARY_DIR) / "chapter_one.input");
+    std::ostringstream recording;
     platform::InputRecorder recorder(recording);
     world.setInputObserver(
         [&recorder](double time, const platform::InputEvent& e) { recorder.record(time, e); });
@@ -66,6 +66,21 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     EXPECT_EQ(store.getInt(keys::kSayNo), 1) << "no to the sour candy";
     EXPECT_EQ(game.errors(), "");
     RecordProperty("frames", frame);
+    std::ofstream(fs::path(ZHUXI_TEST_BINARY_DIR) / "chapter_one.input") << recording.str();
+
+    // The game is deterministic: the recorded input alone plays the same chapter again.
+    HeadlessGame replay("chapter-one-replay");
+    ASSERT_TRUE(replay.session) << replay.messages.str();
+    platform::ParsedInputScript script = platform::parseInputScript(recording.str());
+    ASSERT_TRUE(script.ok());
+    platform::ScriptedInput input(std::move(script.entries));
+    replay.session->world().setInputSource(&input);
+    ASSERT_TRUE(replay.session->world().loadSceneNow("Title"));
+    for (int f = 0; f < frame; ++f) {
+        replay.session->step(1.0f / 60);
+    }
+    EXPECT_TRUE(input.finished());
+    EXPECT_EQ(replay.session->store().rows(), store.rows());
 }
 
 TEST(Playthrough, TheWholeStoryEarnsEveryAchievementAndEndsOnTheTitle) {

@@ -23,16 +23,21 @@ extern "C" const char* __asan_default_options() {
 namespace platform::render_test {
 namespace {
 
+/// A window of the accelerated renderer that needs no display (SDL's offscreen driver).
+std::unique_ptr<Window> openOffscreenWindow(int width, int height, std::string& error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.vsync = false;
+    return openWindow(settings, error);
+}
+
 TEST_F(SceneTest, AcceleratedRendererDrawsTheSamePictureOffscreen) {
     // The accelerated renderer without a display; its picture matches the software one within
     // the tolerance, never exactly.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    WindowSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.vsync = false;
-    std::unique_ptr<Window> window = openWindow(settings, error);
+    std::unique_ptr<Window> window = openOffscreenWindow(1280, 720, error);
     if (!window) {
         GTEST_SKIP() << "no accelerated renderer here: " << error;
     }
@@ -58,13 +63,8 @@ TEST_F(SceneTest, AcceleratedRendererDrawsTheSamePictureOffscreen) {
 }
 
 TEST_F(ScrollListTest, AcceleratedRendererClipsTheListToItsViewport) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string error;
-    WindowSettings settings;
-    settings.width = 640;
-    settings.height = 360;
-    settings.vsync = false;
-    std::unique_ptr<Window> window = openWindow(settings, error);
+    std::unique_ptr<Window> window = openOffscreenWindow(640, 360, error);
     if (!window) {
         GTEST_SKIP() << "no accelerated renderer here: " << error;
     }

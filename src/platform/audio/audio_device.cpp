@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/audio/clip_decoder.h"
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/openal/openal_audio_device.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -82,15 +82,12 @@ int AudioDevice::loadClip(const AudioClip& clip) {
         if (file.empty()) {
             log().error("audio clip \"" + path + "\" not found: there is no " +
                         (resources_ / path).string() + ".ogg or .wav");
-        } else if (auto decoded = decodeClipFile(file); !decoded) {
-            log().error("audio clip \"" + path + "\": " + decoded.error());
+        } else if (auto stream = openClipStream(file); !stream) {
+            log().error("audio clip \"" + path + "\": " + stream.error());
         } else {
-            const ClipInfo info{path, decoded->channels, decoded->sampleRate, decoded->frames()};
-            const auto nextId = static_cast<ClipId>(clips_.size());
-            if (uploadClip(nextId, info, *decoded)) {
-                clips_.push_back(info);
-                id = nextId;
-            }
+            const ClipFormat& format = (*stream)->format();
+            id = static_cast<ClipId>(clips_.size());
+            clips_.push_back({path, file, format.channels, format.sampleRate, format.frames});
         }
     }
     // Failures are kept too: content does not change while the game runs, and one line a path
@@ -278,6 +275,7 @@ void AudioDevice::update(const World& world) {
     if (elapsed > 0) {
         advance(elapsed);
     }
+    pump();
     for (std::size_t i = 0; i < voices_.size(); ++i) {
         if (voices_[i].busy && !voicePlaying(static_cast<int>(i))) {
             release(static_cast<int>(i));

@@ -16,7 +16,6 @@ namespace platform {
 
 class Log;
 class World;
-struct DecodedClip;
 
 struct AudioDeviceConfig {
     /// The content folder; clip "Music/Se/Popup" is `<contentRoot>/resources/Music/Se/Popup.ogg`
@@ -25,9 +24,11 @@ struct AudioDeviceConfig {
     Log& log;
 };
 
-/// A loaded clip as the device keeps it (the samples themselves live in the backend).
+/// A clip as the device knows it once its file's headers are read; the samples are decoded
+/// by the backend when the clip is played (short clips once, long ones streamed per voice).
 struct ClipInfo {
     std::string path;
+    std::filesystem::path file;
     int channels = 0;
     int sampleRate = 0;
     std::int64_t frames = 0;
@@ -76,7 +77,8 @@ struct VoiceInfo {
 /// and outlive (or be unset before) the world.
 ///
 /// Once a frame, after `World::step`, the program calls `update(world)`: play positions of the
-/// null backend advance by the world's elapsed time, and voices that have finished are freed.
+/// null backend advance by the world's elapsed time, streamed voices decode their next
+/// chunks, and voices that have finished are freed.
 /// Volume, pitch, loop, position and mixer changes reach the backend at once.
 ///
 /// Voices come from a fixed set: a pool for one-shots (when it is full the oldest one-shot is
@@ -96,8 +98,8 @@ public:
     AudioMixer& mixer() { return mixer_; }
     const AudioMixer& mixer() const { return mixer_; }
 
-    /// The clip, decoded and handed to the backend on first use and kept. None when the path is
-    /// not a resource path, or the file is missing or unreadable: logged once per path.
+    /// The clip, its file found and its headers read on first use, and kept. None when the
+    /// path is not a resource path, or the file is missing or unreadable: logged once per path.
     const ClipInfo* clip(const AudioClip& clip);
 
     /// Starts `clip` on a source voice; an invalid handle when the clip cannot be loaded or no
@@ -151,9 +153,6 @@ protected:
     Log& log() const { return *log_; }
 
     // The backend. Voice numbers are always in range; a voice is stopped before it restarts.
-    /// Takes the samples of a clip being loaded; they are dropped after the call. False (with
-    /// the reason logged) when the backend cannot take them.
-    virtual bool uploadClip(ClipId id, const ClipInfo& info, const DecodedClip& samples) = 0;
     virtual bool startVoice(int voice, const VoiceStart& start) = 0;
     virtual void stopVoice(int voice) = 0;
     virtual bool voicePlaying(int voice) const = 0;
@@ -167,6 +166,8 @@ protected:
     virtual bool voiceLoops(int voice) const = 0;
     /// The world's clock moved on by `seconds` since the last update.
     virtual void advance(double /*seconds*/) {}
+    /// Once an update: streamed voices decode what their queues need.
+    virtual void pump() {}
 
 private:
     struct Voice {

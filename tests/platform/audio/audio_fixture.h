@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "platform/audio/audio_components.h"
 #include "platform/audio/audio_device.h"
@@ -27,6 +28,12 @@ namespace fs = std::filesystem;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
+/// The sample of the tone `writeWav` writes at `frame`.
+inline std::int16_t wavSample(std::int64_t frame, int sampleRate = 8000) {
+    const double t = double(frame) / sampleRate;
+    return static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * t));
+}
+
 /// A 16-bit PCM WAV of a 440 Hz tone, written by hand so that fixtures need no encoder.
 inline void writeWav(const fs::path& file, double seconds, int sampleRate = 8000,
                      int channels = 1) {
@@ -35,8 +42,7 @@ inline void writeWav(const fs::path& file, double seconds, int sampleRate = 8000
     std::vector<std::int16_t> samples;
     samples.reserve(std::size_t{frames} * static_cast<std::size_t>(channels));
     for (std::uint32_t i = 0; i < frames; ++i) {
-        const double t = double(i) / sampleRate;
-        const auto s = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * t));
+        const std::int16_t s = wavSample(i, sampleRate);
         for (int c = 0; c < channels; ++c) {
             samples.push_back(s);
         }
@@ -58,6 +64,29 @@ inline void writeWav(const fs::path& file, double seconds, int sampleRate = 8000
     out.write("data", 4);
     u32(dataBytes);
     out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+}
+
+/// An Ogg Vorbis file of a slow sine at `amplitude` (of full scale); false when libsndfile
+/// cannot write one.
+inline bool writeOgg(const fs::path& file, double seconds, int sampleRate, int channels,
+                     float amplitude) {
+    fs::create_directories(file.parent_path());
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!out) {
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(std::lround(seconds * sampleRate));
+    std::vector<float> samples(static_cast<std::size_t>(frames * channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = amplitude * std::sin(float(i / static_cast<std::size_t>(channels)) * 0.05f);
+    }
+    const bool written = sf_writef_float(out, samples.data(), frames) == frames;
+    sf_close(out);
+    return written;
 }
 
 /// A content folder of its own, removed afterwards.

@@ -417,20 +417,8 @@ TEST_F(NullAudio, PathsLeavingTheContentFolderAreRejected) {
 
 TEST_F(NullAudio, ClipsPreferOggOverWavAndDecodeStereo) {
     // An Ogg Vorbis file of 2 s beside a WAV of 1 s under the same resource path.
-    const fs::path ogg = content.resource("Music/BGM/Title", ".ogg");
-    fs::create_directories(ogg.parent_path());
-    SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    SNDFILE* out = sf_open(ogg.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
-    std::vector<float> samples(2 * 22050 * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = 0.3f * std::sin(float(i / 2) * 0.05f);
-    }
-    ASSERT_EQ(sf_writef_float(out, samples.data(), 2 * 22050), 2 * 22050);
-    sf_close(out);
+    ASSERT_TRUE(writeOgg(content.resource("Music/BGM/Title", ".ogg"), 2, 22050, 2, 0.3f))
+        << sf_strerror(nullptr);
     content.addWav("Music/BGM/Title", 1);
     content.addWav("Music/Se/Wide", 0.25, 2);
 

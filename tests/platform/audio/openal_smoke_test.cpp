@@ -80,6 +80,55 @@ TEST(OpenAlAudio, PlaysGeneratedClipsOnTheSilentDriver) {
     EXPECT_FALSE(se.isPlaying());
 }
 
+/// Pumps frames in real time until `done` holds or five seconds pass; whether it held.
+template <class Done>
+bool pumpUntil(AudioWorld& audio, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        audio.stepFrames(1);
+    }
+    return true;
+}
+
+TEST(OpenAlAudio, StreamsLongClipsWithSeeksAndSeamlessLoops) {
+    TempContent content;
+    content.addWav("Music/BGM/Long", 12);  // long enough to be streamed
+    AudioWorld audio(content.root(), [](const AudioDeviceConfig& config) {
+        return openWithDrivers("null", config);
+    });
+    ASSERT_EQ(audio.device().backendName(), "openal");
+    AudioSource& bgm = audio.addSource("BGM(Clone)", "Music/BGM/Long", AudioGroup::Bgm);
+    bgm.setLoop(true);
+    bgm.setTime(11.8f);
+    bgm.play();
+    ASSERT_TRUE(bgm.isPlaying());
+    EXPECT_NEAR(bgm.time(), 11.8f, 0.05f);
+    ASSERT_EQ(audio.voicesOf(bgm).size(), 1u);
+    EXPECT_TRUE(audio.voicesOf(bgm)[0].loop);
+
+    // Through the loop point without stopping, and on from the start.
+    EXPECT_TRUE(pumpUntil(audio, [&] { return bgm.time() > 0.1f && bgm.time() < 1; }))
+        << "at " << bgm.time();
+    EXPECT_TRUE(bgm.isPlaying());
+
+    bgm.setTime(3);
+    EXPECT_NEAR(bgm.time(), 3, 0.05f) << "a seek while playing";
+    EXPECT_TRUE(pumpUntil(audio, [&] { return bgm.time() > 3.2f; }));
+
+    // Not looping any more: it plays to its end, then stops and rewinds.
+    bgm.setLoop(false);
+    EXPECT_FALSE(audio.voicesOf(bgm).at(0).loop);
+    bgm.setTime(11.85f);
+    EXPECT_TRUE(pumpUntil(audio, [&] { return !bgm.isPlaying(); }));
+    EXPECT_FLOAT_EQ(bgm.time(), 0);
+    EXPECT_TRUE(audio.device().voices().empty());
+    EXPECT_EQ(audio.linesContaining("audio"), 0u);
+}
+
 TEST(OpenAlAudio, FallsBackToTheNullDeviceWhenNoOutputOpens) {
     // Runs in a fresh process so that the driver list is read anew.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

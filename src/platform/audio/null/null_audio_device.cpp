@@ -9,10 +9,6 @@ NullAudioDevice::NullAudioDevice(const AudioDeviceConfig& config)
       states_(static_cast<std::size_t>(kMaxVoices)),
       listenerGain_(listenerGain()) {}
 
-bool NullAudioDevice::uploadClip(ClipId, const ClipInfo&, const DecodedClip&) {
-    return true;
-}
-
 bool NullAudioDevice::startVoice(int voice, const VoiceStart& start) {
     State& s = state(voice);
     s.playing = true;

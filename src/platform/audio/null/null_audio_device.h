@@ -9,9 +9,9 @@
 
 namespace platform {
 
-/// Plays nothing but keeps what a real device would: each voice's clip, gain, pitch, loop
-/// and a play position that advances with the world's time times the pitch, wrapping when
-/// looping and ending at the clip's end otherwise. Also lists every sound started, so that
+/// Plays nothing and decodes nothing, but keeps what a real device would: each voice's clip, gain,
+/// pitch, loop and a play position that advances with the world's time times the pitch, wrapping
+/// when looping and ending at the clip's end otherwise. Also lists every sound started, so that
 /// tests can assert what was played.
 class NullAudioDevice final : public AudioDevice {
 public:
@@ -46,7 +46,6 @@ private:
         bool loop = false;
     };
 
-    bool uploadClip(ClipId id, const ClipInfo& info, const DecodedClip& samples) override;
     bool startVoice(int voice, const VoiceStart& start) override;
     void stopVoice(int voice) override;
     bool voicePlaying(int voice) const override { return state(voice).playing; }

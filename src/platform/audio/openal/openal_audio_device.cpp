@@ -7,11 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/clip_decoder.h"
+#include "platform/audio/clip_stream.h"
+#include "platform/audio/openal/openal_stream.h"
 #include "platform/log/log.h"
 
 namespace platform {
 namespace {
+
+// Longer clips (the music) are streamed per voice; shorter ones are decoded once and shared.
+constexpr double kStreamedAbove = 10;
 
 std::string alErrorText(ALenum error) {
     const ALchar* text = alGetString(error);
@@ -49,15 +53,20 @@ struct OpenAlHandles {
 class OpenAlAudioDevice final : public AudioDevice {
 public:
     OpenAlAudioDevice(const AudioDeviceConfig& config, OpenAlHandles handles)
-        : AudioDevice(config, static_cast<int>(handles.sources.size())), al_(std::move(handles)) {}
+        : AudioDevice(config, static_cast<int>(handles.sources.size())),
+          al_(std::move(handles)),
+          streams_(al_.sources.size()) {}
 
     ~OpenAlAudioDevice() override {
+        streams_.clear();
         for (ALuint source : al_.sources) {
             alSourceStop(source);
             alSourcei(source, AL_BUFFER, 0);
         }
-        if (!buffers_.empty()) {
-            alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+        for (ALuint buffer : buffers_) {
+            if (buffer != 0) {
+                alDeleteBuffers(1, &buffer);
+            }
         }
     }
 
@@ -72,35 +81,77 @@ public:
 private:
     ALuint source(int voice) const { return al_.sources[static_cast<std::size_t>(voice)]; }
 
-    bool uploadClip(ClipId id, const ClipInfo& info, const DecodedClip& samples) override {
+    static bool streamed(const ClipInfo& info) { return info.length() > kStreamedAbove; }
+
+    /// The whole clip in one buffer, decoded the first time it is played; 0 when it cannot be.
+    ALuint bufferOf(ClipId id, const ClipInfo& info) {
+        if (static_cast<std::size_t>(id) >= buffers_.size()) {
+            buffers_.resize(static_cast<std::size_t>(id) + 1, 0);
+        }
+        ALuint& buffer = buffers_[static_cast<std::size_t>(id)];
+        if (buffer != 0) {
+            return buffer;
+        }
+        auto stream = openClipStream(info.file);
+        if (!stream) {
+            log().error("audio clip \"" + info.path + "\": " + stream.error());
+            return 0;
+        }
+        auto decoded = decodeRest(**stream);
+        if (!decoded) {
+            log().error("audio clip \"" + info.path + "\": " + info.file.string() + ": " +
+                        decoded.error());
+            return 0;
+        }
         alGetError();
-        ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
             log().error("audio clip \"" + info.path +
                         "\": no OpenAL buffer: " + alErrorText(error));
-            return false;
+            buffer = 0;
+            return 0;
         }
-        alBufferData(buffer, samples.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                     samples.samples.data(),
-                     static_cast<ALsizei>(samples.samples.size() * sizeof(std::int16_t)),
-                     samples.sampleRate);
+        alBufferData(buffer, decoded->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     decoded->samples.data(),
+                     static_cast<ALsizei>(decoded->samples.size() * sizeof(std::int16_t)),
+                     decoded->sampleRate);
         if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
             alDeleteBuffers(1, &buffer);
+            buffer = 0;
             log().error("audio clip \"" + info.path +
                         "\": OpenAL refused its samples: " + alErrorText(error));
-            return false;
         }
-        buffers_.resize(static_cast<std::size_t>(id) + 1);
-        buffers_[static_cast<std::size_t>(id)] = buffer;
-        return true;
+        return buffer;
+    }
+
+    bool startStream(int voice, const VoiceStart& start) {
+        auto in = openClipStream(start.info->file);
+        std::string error = in ? "" : in.error();
+        OpenAlStream& stream = streams_[static_cast<std::size_t>(voice)];
+        const ALuint s = source(voice);
+        alSourcef(s, AL_GAIN, start.gain);
+        alSourcef(s, AL_PITCH, start.pitch);
+        const auto frame = static_cast<std::int64_t>(start.offset * start.info->sampleRate);
+        if (in && stream.start(s, std::move(*in), frame, start.loop, error)) {
+            return true;
+        }
+        log().error("audio clip \"" + start.info->path + "\" not played: " + error);
+        return false;
     }
 
     bool startVoice(int voice, const VoiceStart& start) override {
         const ALuint s = source(voice);
-        alGetError();
         alSourceStop(s);
-        alSourcei(s, AL_BUFFER, static_cast<ALint>(buffers_[static_cast<std::size_t>(start.clip)]));
+        streams_[static_cast<std::size_t>(voice)].stop();
+        if (streamed(*start.info)) {
+            return startStream(voice, start);
+        }
+        const ALuint buffer = bufferOf(start.clip, *start.info);
+        if (buffer == 0) {
+            return false;
+        }
+        alGetError();
+        alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(s, AL_LOOPING, start.loop ? AL_TRUE : AL_FALSE);
         alSourcef(s, AL_GAIN, start.gain);
         alSourcef(s, AL_PITCH, start.pitch);
@@ -116,21 +167,56 @@ private:
         return true;
     }
 
-    void stopVoice(int voice) override { alSourceStop(source(voice)); }
+    OpenAlStream* stream(int voice) {
+        OpenAlStream& s = streams_[static_cast<std::size_t>(voice)];
+        return s.active() ? &s : nullptr;
+    }
+    const OpenAlStream* stream(int voice) const {
+        const OpenAlStream& s = streams_[static_cast<std::size_t>(voice)];
+        return s.active() ? &s : nullptr;
+    }
+
+    void pump() override {
+        for (std::size_t i = 0; i < streams_.size(); ++i) {
+            std::string error;
+            if (!streams_[i].pump(error)) {
+                log().error("audio: a streamed clip stopped: " + error);
+            }
+        }
+    }
+
+    void stopVoice(int voice) override {
+        alSourceStop(source(voice));
+        streams_[static_cast<std::size_t>(voice)].stop();
+    }
 
     bool voicePlaying(int voice) const override {
+        if (const OpenAlStream* s = stream(voice)) {
+            return s->playing();
+        }
         ALint state = AL_STOPPED;
         alGetSourcei(source(voice), AL_SOURCE_STATE, &state);
         return state == AL_PLAYING;
     }
 
     double voicePosition(int voice) const override {
+        if (const OpenAlStream* s = stream(voice)) {
+            return s->position();
+        }
         ALfloat seconds = 0;
         alGetSourcef(source(voice), AL_SEC_OFFSET, &seconds);
         return seconds;
     }
 
     void setVoicePosition(int voice, double seconds) override {
+        if (OpenAlStream* s = stream(voice)) {
+            std::string error;
+            if (!s->seek(static_cast<std::int64_t>(seconds * s->sampleRate()), error)) {
+                log().error("audio: a streamed clip cannot move: " + error);
+                stopVoice(voice);
+            }
+            return;
+        }
         alSourcef(source(voice), AL_SEC_OFFSET, static_cast<ALfloat>(seconds));
     }
     void setVoiceGain(int voice, float gain) override { alSourcef(source(voice), AL_GAIN, gain); }
@@ -138,6 +224,10 @@ private:
         alSourcef(source(voice), AL_PITCH, pitch);
     }
     void setVoiceLoop(int voice, bool loop) override {
+        if (OpenAlStream* s = stream(voice)) {
+            s->setLoop(loop);
+            return;
+        }
         alSourcei(source(voice), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
 
@@ -152,13 +242,17 @@ private:
         return pitch;
     }
     bool voiceLoops(int voice) const override {
+        if (const OpenAlStream* s = stream(voice)) {
+            return s->loops();
+        }
         ALint loop = AL_FALSE;
         alGetSourcei(source(voice), AL_LOOPING, &loop);
         return loop == AL_TRUE;
     }
 
     OpenAlHandles al_;
-    std::vector<ALuint> buffers_;  // by clip id
+    std::vector<ALuint> buffers_;        // by clip id; 0 until first played
+    std::vector<OpenAlStream> streams_;  // by voice
 };
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/clip_stream.h"
+
+namespace platform {
+namespace {
+
+// An hour of stereo at 48 kHz: far beyond any game track, small enough to rule out overflow.
+constexpr sf_count_t kMaxFrames = sf_count_t{48000} * 3600;
+// Frames converted per call into libsndfile, so the float scratch stays small.
+constexpr std::int64_t kScratchFrames = 4096;
+
+struct CloseFile {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+/// Reads floats and converts them itself: libsndfile's own float-to-short path either wraps
+/// samples that overshoot 1.0 or, with its scale option, first scans the whole file for its
+/// peak and rescales the clip to it, which changes its loudness against the other clips.
+class SndfileStream final : public ClipStream {
+public:
+    SndfileStream(std::unique_ptr<SNDFILE, CloseFile> file, ClipFormat format, std::string where)
+        : ClipStream(format), file_(std::move(file)), where_(std::move(where)) {}
+
+    Result<std::int64_t> read(std::int16_t* out, std::int64_t frames) override {
+        const int channels = format().channels;
+        scratch_.resize(static_cast<std::size_t>(std::min(frames, kScratchFrames) * channels));
+        std::int64_t done = 0;
+        while (done < frames) {
+            const sf_count_t want = std::min(frames - done, kScratchFrames);
+            const sf_count_t got = sf_readf_float(file_.get(), scratch_.data(), want);
+            if (got < 0 || sf_error(file_.get()) != SF_ERR_NO_ERROR) {
+                return LoadError{where_ + ": cannot decode: " + sf_strerror(file_.get())};
+            }
+            // Integer sources come back as s / 32768, so this gives their samples exactly.
+            const std::size_t samples = static_cast<std::size_t>(got) * channels;
+            std::int16_t* to = out + done * channels;
+            for (std::size_t i = 0; i < samples; ++i) {
+                const float s = std::clamp(scratch_[i] * 32768.0f, -32768.0f, 32767.0f);
+                to[i] = static_cast<std::int16_t>(std::lrint(s));
+            }
+            done += got;
+            if (got < want) {
+                break;
+            }
+        }
+        return done;
+    }
+
+    Result<std::int64_t> seek(std::int64_t frame) override {
+        const sf_count_t at =
+            sf_seek(file_.get(), std::clamp<std::int64_t>(frame, 0, format().frames), SEEK_SET);
+        if (at < 0) {
+            return LoadError{where_ + ": cannot seek to frame " + std::to_string(frame) + ": " +
+                             sf_strerror(file_.get())};
+        }
+        return std::int64_t{at};
+    }
+
+private:
+    std::unique_ptr<SNDFILE, CloseFile> file_;
+    std::string where_;
+    std::vector<float> scratch_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ClipStream>> openClipStream(const std::filesystem::path& file) {
+    std::string where = file.string();
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, CloseFile> in(sf_open(file.c_str(), SFM_READ, &info));
+    if (!in) {
+        return LoadError{where + ": cannot decode: " + sf_strerror(nullptr)};
+    }
+    if (info.channels != 1 && info.channels != 2) {
+        return LoadError{where + ": has " + std::to_string(info.channels) +
+                         " channels; only mono and stereo clips are played"};
+    }
+    if (info.frames <= 0 || info.samplerate <= 0) {
+        return LoadError{where + ": holds no audio frames"};
+    }
+    if (info.frames > kMaxFrames) {
+        return LoadError{where + ": is longer than an hour; too long for a clip"};
+    }
+    const ClipFormat format{info.channels, info.samplerate, info.frames};
+    return std::unique_ptr<ClipStream>(
+        std::make_unique<SndfileStream>(std::move(in), format, std::move(where)));
+}
+
+}  // namespace platform

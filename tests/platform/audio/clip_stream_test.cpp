@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/audio_fixture.h"
+#include "platform/audio/clip_stream.h"
+
+namespace platform::audio_test {
+namespace {
+
+std::unique_ptr<ClipStream> open(const fs::path& file) {
+    auto stream = openClipStream(file);
+    EXPECT_TRUE(stream) << stream.error();
+    return stream ? std::move(*stream) : nullptr;
+}
+
+/// Everything from where the stream stands, read `chunk` frames at a time.
+std::vector<std::int16_t> readAll(ClipStream& stream, std::int64_t chunk) {
+    const int channels = stream.format().channels;
+    std::vector<std::int16_t> all;
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(chunk * channels));
+    for (;;) {
+        Result<std::int64_t> got = stream.read(buffer.data(), chunk);
+        EXPECT_TRUE(got) << got.error();
+        if (!got || *got == 0) {
+            return all;
+        }
+        EXPECT_LE(*got, chunk);
+        all.insert(all.end(), buffer.begin(), buffer.begin() + *got * channels);
+    }
+}
+
+TEST(ClipStream, WavSamplesComeBackExactlyInAnyChunkingAndAfterSeeks) {
+    TempContent content;
+    const fs::path file = content.resource("Music/Se/Tone");
+    writeWav(file, 0.5, 8000, 2);
+    std::vector<std::int16_t> expected;
+    for (std::int64_t i = 0; i < 4000; ++i) {
+        expected.insert(expected.end(), 2, wavSample(i));
+    }
+    for (const std::int64_t chunk : {1, 333, 4096, 10000}) {
+        SCOPED_TRACE(chunk);
+        auto stream = open(file);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->format().channels, 2);
+        EXPECT_EQ(stream->format().sampleRate, 8000);
+        EXPECT_EQ(stream->format().frames, 4000);
+        EXPECT_EQ(readAll(*stream, chunk), expected);
+    }
+    auto stream = open(file);
+    ASSERT_NE(stream, nullptr);
+    for (const std::int64_t frame : {2500, 0, 3999, 4000}) {
+        SCOPED_TRACE(frame);
+        Result<std::int64_t> at = stream->seek(frame);
+        ASSERT_TRUE(at) << at.error();
+        EXPECT_EQ(*at, frame);
+        EXPECT_EQ(readAll(*stream, 700),
+                  std::vector<std::int16_t>(expected.begin() + frame * 2, expected.end()));
+    }
+    Result<DecodedClip> whole = decodeRest(*open(file));
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->samples, expected);
+    EXPECT_EQ(whole->frames(), 4000);
+}
+
+TEST(ClipStream, OggKeepsItsAuthoredLevelAndSeeksToTheSameSamples) {
+    TempContent content;
+    const fs::path file = content.resource("Music/BGM/Quiet", ".ogg");
+    ASSERT_TRUE(writeOgg(file, 1, 22050, 2, 0.25f));
+    auto stream = open(file);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->format().frames, 22050);
+    const std::vector<std::int16_t> all = readAll(*stream, 1000);
+    ASSERT_EQ(all.size(), 2u * 22050);
+    int peak = 0;
+    for (std::int16_t s : all) {
+        peak = std::max(peak, std::abs(int(s)));
+    }
+    // A quarter of full scale stays a quarter: the clip is not raised to its own peak.
+    EXPECT_NEAR(peak, 0.25 * 32768, 0.01 * 32768);
+
+    ASSERT_TRUE(stream->seek(11025));
+    const std::vector<std::int16_t> tail = readAll(*stream, 4096);
+    ASSERT_EQ(tail.size(), 2u * 11025);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), all.begin() + 2 * 11025));
+}
+
+TEST(ClipStream, UnreadableFilesAreErrorsNamingTheFile) {
+    TempContent content;
+    const fs::path text = content.resource("Music/Se/Text");
+    std::ofstream(text) << "not a sound";
+    const fs::path wide = content.resource("Music/Se/Wide");
+    writeWav(wide, 0.1, 8000, 3);
+    const fs::path empty = content.resource("Music/Se/Empty");
+    writeWav(empty, 0, 8000, 1);
+    const struct {
+        fs::path file;
+        const char* why;
+    } cases[] = {{text, "cannot decode"},
+                 {wide, "3 channels"},
+                 {empty, "no audio frames"},
+                 {content.resource("Music/Se/Missing"), "cannot decode"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto stream = openClipStream(c.file);
+        ASSERT_FALSE(stream);
+        EXPECT_NE(stream.error().find(c.file.string()), std::string::npos) << stream.error();
+        EXPECT_NE(stream.error().find(c.why), std::string::npos) << stream.error();
+    }
+}
+
+}  // namespace
+}  // namespace platform::audio_test

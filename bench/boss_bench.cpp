@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/components.h"
-#include "game/boss_scene.h"
+#include "minigames/boss_scene.h"
 #include "minigames/game_barrage.h"
 #include "minigames/game_player.h"
 #include "platform/audio/audio_device.h"

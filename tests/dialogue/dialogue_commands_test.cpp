@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/dialogue_fixture.h"
+#include "dialogue/dialogue_fixture.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/controls.h"
 #include "story/progress_keys.h"

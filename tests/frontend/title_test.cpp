@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/frontend_fixture.h"
+#include "frontend/frontend_fixture.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/graphic.h"
 #include "story/progress_keys.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/exploration_fixture.h"
+#include "exploration/exploration_fixture.h"
 #include "platform/render/sprite_renderer.h"
 
 namespace zhuxi::test {

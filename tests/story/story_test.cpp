@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_effects.h"
-#include "game/game_fixture.h"
+#include "app/game_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "story/achievement.h"
 #include "story/progress_keys.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frontend/title.h"
-#include "game/exploration_fixture.h"
+#include "exploration/exploration_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera_effects.h"
 #include "platform/ui/controls.h"

@@ -7,7 +7,7 @@
 #include "exploration/map.h"
 #include "frontend/frontend_settings.h"
 #include "frontend/panels.h"
-#include "game/frontend_fixture.h"
+#include "frontend/frontend_fixture.h"
 #include "platform/store/progress_store.h"
 #include "story/progress_keys.h"
 

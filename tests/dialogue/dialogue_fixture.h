@@ -6,7 +6,7 @@
 #include "dialogue/instruct.h"
 #include "dialogue/npc.h"
 #include "dialogue/player.h"
-#include "game/game_fixture.h"
+#include "app/game_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/ui/graphic.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "audio/music.h"
-#include "game/game_fixture.h"
+#include "app/game_fixture.h"
 #include "platform/audio/audio_source.h"
 
 namespace zhuxi::test {

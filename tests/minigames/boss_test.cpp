@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "animation/floater.h"
-#include "game/boss_scene.h"
-#include "game/dialogue_fixture.h"
+#include "minigames/boss_scene.h"
+#include "dialogue/dialogue_fixture.h"
 #include "minigames/game_barrage.h"
 #include "minigames/game_player.h"
 #include "minigames/thunder.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/exploration_fixture.h"
+#include "exploration/exploration_fixture.h"
 #include "minigames/bamboo.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/sprite_renderer.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/frontend_fixture.h"
+#include "frontend/frontend_fixture.h"
 #include "minigames/get_flower.h"
 #include "platform/render/bitmap.h"
 #include "platform/ui/graphic.h"

@@ -8,8 +8,8 @@
 
 #include "animation/floater.h"
 #include "animation/in_out.h"
-#include "game/animation_test_support.h"
-#include "game/game_fixture.h"
+#include "animation/animation_test_support.h"
+#include "app/game_fixture.h"
 #include "platform/tween/ease.h"
 #include "platform/ui/graphic.h"
 

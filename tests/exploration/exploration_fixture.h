@@ -5,7 +5,7 @@
 
 #include "dialogue/player.h"
 #include "exploration/map.h"
-#include "game/game_fixture.h"
+#include "app/game_fixture.h"
 #include "platform/input/input_source.h"
 #include "platform/render/animator.h"
 #include "platform/render/texture_cache.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/exploration_fixture.h"
+#include "exploration/exploration_fixture.h"
 #include "platform/render/render_device.h"
 #include "platform/store/progress_store.h"
 #include "story/progress_keys.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/script_line.h"
-#include "game/dialogue_fixture.h"
+#include "dialogue/dialogue_fixture.h"
 #include "platform/store/progress_store.h"
 #include "story/progress_keys.h"
 

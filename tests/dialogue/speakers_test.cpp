@@ -2,7 +2,7 @@
 
 #include "dialogue/fat_boy_die.h"
 #include "dialogue/story_way_npc.h"
-#include "game/dialogue_fixture.h"
+#include "dialogue/dialogue_fixture.h"
 #include "platform/store/progress_store.h"
 #include "story/progress_keys.h"
 

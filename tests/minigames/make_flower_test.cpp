@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/frontend_fixture.h"
+#include "frontend/frontend_fixture.h"
 #include "minigames/make_flower.h"
 #include "platform/audio/audio_source.h"
 #include "platform/ui/graphic.h"

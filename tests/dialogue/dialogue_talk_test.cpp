@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogue/script_line.h"
-#include "game/dialogue_fixture.h"
+#include "dialogue/dialogue_fixture.h"
 #include "platform/store/progress_store.h"
 #include "story/progress_keys.h"
 

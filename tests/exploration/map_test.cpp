@@ -3,7 +3,7 @@
 #include <string>
 
 #include "animation/in_out.h"
-#include "game/exploration_fixture.h"
+#include "exploration/exploration_fixture.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/graphic.h"
 #include "story/progress_keys.h"

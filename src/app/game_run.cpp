@@ -21,6 +21,8 @@
 namespace zhuxi {
 namespace {
 
+constexpr int kSuspendedWaitMs = 250;
+
 std::unique_ptr<platform::ScriptedInput> readInput(const std::filesystem::path& file,
                                                    std::ostream& messages) {
     std::ifstream in(file, std::ios::binary);
@@ -123,6 +125,10 @@ int runGame(const Options& options, const platform::ComponentRegistry& registry,
     FrameClock clock;
     std::uint64_t ran = 0;
     while (ran < frames && !world.quitRequested() && !(window && window->closeRequested())) {
+        if (window && world.suspended()) {
+            // Nothing moves until the player is back: sleep until the system has news.
+            window->waitForEvent(kSuspendedWaitMs);
+        }
         session->step(headless ? kHeadlessFrameTime : clock.next());
         ++ran;
     }

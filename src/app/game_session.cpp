@@ -110,6 +110,13 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
     world_.setTweens(&tweens_);
     world_.setService<platform::TweenRunner>(&tweens_);
     world_.setScreenSize(options.screen);
+    world_.addSuspendObserver([this](bool suspended) {
+        audio_->setPaused(suspended);
+        if (suspended) {
+            // A phone may end an app in the background without asking.
+            store_.checkpoint();
+        }
+    });
 }
 
 void GameSession::step(float dt) {

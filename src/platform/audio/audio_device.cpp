@@ -272,6 +272,9 @@ void AudioDevice::update(const World& world) {
     const double now = world.time().time;
     const double elapsed = now >= lastWorldTime_ ? now - lastWorldTime_ : now;
     lastWorldTime_ = now;
+    if (paused_) {
+        return;
+    }
     if (elapsed > 0) {
         advance(elapsed);
     }
@@ -280,6 +283,13 @@ void AudioDevice::update(const World& world) {
         if (voices_[i].busy && !voicePlaying(static_cast<int>(i))) {
             release(static_cast<int>(i));
         }
+    }
+}
+
+void AudioDevice::setPaused(bool paused) {
+    if (paused_ != paused) {
+        paused_ = paused;
+        pauseOutput(paused);
     }
 }
 

@@ -124,6 +124,12 @@ public:
     /// The per-frame pump; see the class comment.
     void update(const World& world);
 
+    /// Holds every sounding voice where it stands (true) or lets them all go on (false). While
+    /// paused, nothing plays, no position moves and no voice is freed; starts and settings are
+    /// still taken and sound on resume.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
     /// Every sounding voice, in voice order.
     std::vector<VoiceInfo> voices() const;
     /// The listener gain as the backend holds it; `listenerGain()` unless something is wrong.
@@ -168,6 +174,8 @@ protected:
     virtual void advance(double /*seconds*/) {}
     /// Once an update: streamed voices decode what their queues need.
     virtual void pump() {}
+    /// Stops or restarts the whole output, keeping every voice's state and position.
+    virtual void pauseOutput(bool /*paused*/) {}
 
 private:
     struct Voice {
@@ -197,6 +205,7 @@ private:
     int oneShotVoices_ = 0;
     std::uint64_t nextSerial_ = 1;
     double lastWorldTime_ = 0;
+    bool paused_ = false;
 };
 
 /// The ranges a source's settings are held to: volume 0..1 (NaN: 0), pitch 0..10 (NaN: 1;

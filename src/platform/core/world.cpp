@@ -30,11 +30,21 @@ World::~World() {
 void World::step(float deltaTime) {
     PLATFORM_ASSERT(!inFrame_, "World::step called from inside a frame");
     inFrame_ = true;
-    time_.deltaTime = deltaTime;
-    time_.time += deltaTime;
+    runTime_ += deltaTime;
+    const bool wasSuspended = suspended_;
+    sampleInput();
+    if (suspended_) {
+        if (renderer_) {
+            renderer_->draw(*this);
+        }
+        inFrame_ = false;
+        return;
+    }
+    // The time measured for the frame that resumes spans the whole pause.
+    time_.deltaTime = wasSuspended ? std::min(deltaTime, kResumeFrameTime) : deltaTime;
+    time_.time += time_.deltaTime;
     ++time_.frameCount;
 
-    sampleInput();
     runPhysicsSteps();
     runDueStarts();
     runFrameSteps();
@@ -55,12 +65,26 @@ void World::sampleInput() {
         return;
     }
     polledEvents_.clear();
-    inputSource_->poll(time_.time, polledEvents_);
+    inputSource_->poll(runTime_, polledEvents_);
     for (const InputEvent& e : polledEvents_) {
-        input_.apply(e);
-        if (inputObserver_) {
-            inputObserver_(time_.time, e);
+        if (e.kind == InputEvent::Kind::Suspend || e.kind == InputEvent::Kind::Resume) {
+            setSuspended(e.kind == InputEvent::Kind::Suspend);
+        } else {
+            input_.apply(e);
         }
+        if (inputObserver_) {
+            inputObserver_(runTime_, e);
+        }
+    }
+}
+
+void World::setSuspended(bool suspended) {
+    if (suspended_ == suspended) {
+        return;
+    }
+    suspended_ = suspended;
+    for (const auto& observer : suspendObservers_) {
+        observer(suspended);
     }
 }
 

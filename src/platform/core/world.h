@@ -52,7 +52,7 @@ public:
     void setTweens(TweenSystem* tweens) { tweens_ = tweens; }
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
     void setInputSource(InputSource* source) { inputSource_ = source; }
-    /// Sees every input event as it is applied, with the frame time (for recording).
+    /// Sees every input event as it is applied, with the run time (for recording).
     void setInputObserver(std::function<void(double, const InputEvent&)> observer) {
         inputObserver_ = std::move(observer);
     }
@@ -110,8 +110,27 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
     // Frame -------------------------------------------------------------------------------------
-    /// Runs one frame of `deltaTime` seconds.
+    /// Runs one frame of `deltaTime` seconds. While the world is suspended a frame only samples
+    /// input and draws: game time, frame count, physics, starts, frame steps, delayed calls and
+    /// tweens all stand still.
     void step(float deltaTime);
+    /// Seconds since the run started, suspended frames included; input is polled by this clock,
+    /// so a script or recording goes on while the game stands still. Equals `time().time` in a
+    /// run that was never suspended.
+    double runTime() const { return runTime_; }
+
+    // Suspension ----------------------------------------------------------------------------------
+    /// Whether the app is away from the player. A `Suspend` input event suspends the world and a
+    /// `Resume` event lets it go on where it stood; the first frame after a resume counts as one
+    /// ordinary frame, whatever time the pause took.
+    bool suspended() const { return suspended_; }
+    /// Called with true as the world is suspended and with false as it resumes, inside the
+    /// frame that sampled the event: the owner pauses its audio and folds the store to disk.
+    void addSuspendObserver(std::function<void(bool suspended)> observer) {
+        suspendObservers_.push_back(std::move(observer));
+    }
+    /// Length counted for the frame that resumes.
+    static constexpr float kResumeFrameTime = 1.0f / 60.0f;
     DelayedCalls& delayedCalls() { return delayedCalls_; }
 
 private:
@@ -119,6 +138,7 @@ private:
     friend class Component;
 
     void sampleInput();
+    void setSuspended(bool suspended);
     void runPhysicsSteps();
     void runDueStarts();
     void runFrameSteps();
@@ -147,6 +167,9 @@ private:
     InputState input_;
     std::vector<InputEvent> polledEvents_;
     FrameTime time_;
+    double runTime_ = 0;
+    bool suspended_ = false;
+    std::vector<std::function<void(bool)>> suspendObservers_;
     double physicsAccumulator_ = 0;
     DelayedCalls delayedCalls_;
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr double kDueTolerance = 1e-6;
 constexpr std::string_view kUnnamedKey = "*";
+constexpr std::string_view kSuspendWord = "suspend";
+constexpr std::string_view kResumeWord = "resume";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -64,7 +66,7 @@ std::string quoted(std::string_view word) {
 }
 
 class Parser {
-  public:
+public:
     ParsedInputScript run(std::string_view text) {
         std::size_t start = 0;
         while (start <= text.size()) {
@@ -82,7 +84,7 @@ class Parser {
         return std::move(result_);
     }
 
-  private:
+private:
     void error(const std::string& message) {
         result_.errors.push_back("line " + std::to_string(line_) + ": " + message);
     }
@@ -139,6 +141,9 @@ class Parser {
             entry.event.kind =
                 name == "keyup" ? InputEvent::Kind::KeyUp : InputEvent::Kind::KeyDown;
             entry.releaseOnNextPoll = name == "key";
+        } else if (name == kSuspendWord || name == kResumeWord) {
+            entry.event.kind =
+                name == kSuspendWord ? InputEvent::Kind::Suspend : InputEvent::Kind::Resume;
         } else {
             error("unknown event " + quoted(name));
             return;
@@ -275,6 +280,11 @@ void InputRecorder::record(double time, const InputEvent& event) {
             line += name.empty() ? kUnnamedKey : name;
             break;
         }
+        case InputEvent::Kind::Suspend:
+        case InputEvent::Kind::Resume:
+            line += ' ';
+            line += event.kind == InputEvent::Kind::Suspend ? kSuspendWord : kResumeWord;
+            break;
     }
     line += '\n';
     out_ << line;

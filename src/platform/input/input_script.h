@@ -21,6 +21,8 @@ namespace platform {
 //   3.20 keyup P
 //   3.50 key P              # down now, up on the next poll
 //   4.00 tap 960 540        # pointer down now, up at the same place on the next poll
+//   5.00 suspend            # the app loses the player (focus, minimised, background)
+//   9.00 resume
 //
 // `#` starts a comment anywhere; blank lines are fine; times never decrease. A key is named as
 // keyName() names it, or `*` for a key the game does not name (Key::Other), which still counts for
@@ -53,7 +55,7 @@ ParsedInputScript parseInputScript(std::string_view text);
 /// Plays parsed entries back. An entry is due when its time is at most the poll time + 1e-6 s:
 /// recordings write frame times with 6 decimals, so a rounded time may lie just past its frame.
 class ScriptedInput : public InputSource {
-  public:
+public:
     /// `entries` in time order, as parseInputScript() returns them.
     explicit ScriptedInput(std::vector<ScriptEntry> entries);
 
@@ -62,7 +64,7 @@ class ScriptedInput : public InputSource {
     /// Every entry delivered and no release left to send.
     bool finished() const { return next_ == entries_.size() && pendingReleases_.empty(); }
 
-  private:
+private:
     std::vector<ScriptEntry> entries_;
     std::size_t next_ = 0;
     std::vector<InputEvent> pendingReleases_;
@@ -71,7 +73,7 @@ class ScriptedInput : public InputSource {
 /// Writes applied events in the script format, so that a run can be replayed exactly: times with
 /// 6 decimals and positions in the shortest form that reads back as the same float.
 class InputRecorder {
-  public:
+public:
     /// Writes a header comment at once. `out` must outlive the recorder.
     explicit InputRecorder(std::ostream& out);
 
@@ -79,7 +81,7 @@ class InputRecorder {
     /// never less than the previous one.
     void record(double time, const InputEvent& event);
 
-  private:
+private:
     std::ostream& out_;
     double lastTime_ = 0;
 };

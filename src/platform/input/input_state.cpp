@@ -81,6 +81,9 @@ void InputState::apply(const InputEvent& event) {
             key.held = false;
             break;
         }
+        case InputEvent::Kind::Suspend:
+        case InputEvent::Kind::Resume:
+            break;  // the world's, not the game's
     }
 }
 

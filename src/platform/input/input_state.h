@@ -28,10 +28,13 @@ std::string_view keyName(Key key);
 std::optional<Key> keyFromName(std::string_view name);
 
 /// One input event. Positions are in pixels with the origin at the bottom left of the screen.
+/// `Suspend` and `Resume` are not input but the app losing and regaining the player (focus lost,
+/// minimised, sent to the background, page hidden); they travel with the input so that a
+/// recorded run replays its pauses too.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Suspend, Resume };
     Kind kind = Kind::PointerMove;
-    Vec2 position;       // pointer events
+    Vec2 position;         // pointer events
     Key key = Key::Other;  // key events
 
     friend bool operator==(const InputEvent&, const InputEvent&) = default;

@@ -20,7 +20,8 @@ struct WindowSettings {
 
 /// The game's window with its accelerated renderer. Also the input source of play: it turns
 /// the system's mouse, touch and key events into `InputEvent`s, with pointer positions in pixels
-/// of the letterboxed 16:9 picture (origin bottom left).
+/// of the letterboxed 16:9 picture (origin bottom left), and its losing and regaining the player
+/// (focus, minimising, the app's background) into `Suspend` and `Resume` events.
 /// Runs under `SDL_VIDEODRIVER=offscreen` without a display.
 class Window : public InputSource {
 public:
@@ -32,6 +33,9 @@ public:
     /// Window size in screen coordinates; full screen uses the display's mode.
     virtual bool setResolution(int width, int height, bool fullScreen) = 0;
     virtual bool fullScreen() const = 0;
+    /// Sleeps until the system has an event for the window, or `milliseconds` have passed; the
+    /// event stays queued for the next poll. For a suspended game, which has nothing to draw.
+    virtual void waitForEvent(int milliseconds) = 0;
     /// Opens a web address in the system's browser (never through a shell).
     virtual bool openUrl(std::string_view url) = 0;
 };

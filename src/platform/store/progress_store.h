@@ -25,6 +25,9 @@ public:
     virtual std::map<std::string, StoreValue, std::less<>> loadAll() = 0;
     /// Persists one row at once, replacing any row of that key whatever its type.
     virtual void write(std::string_view key, const StoreValue& value) = 0;
+    /// Makes what was written durable on its own (for a journaling backend: folds the journal
+    /// into the main file). Nothing to do for a backend without a journal.
+    virtual void checkpoint() {}
 };
 
 /// The persistent key-value store of the game's progress.
@@ -43,6 +46,10 @@ public:
     void setInt(std::string_view key, std::int32_t value);
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
+
+    /// Folds what was written to disk, for moments after which the app may be killed unasked
+    /// (sent to the background). Every value is already committed when it is set.
+    void checkpoint() { backend_->checkpoint(); }
 
     /// Every row, ordered by key.
     const std::map<std::string, StoreValue, std::less<>>& rows() const { return rows_; }

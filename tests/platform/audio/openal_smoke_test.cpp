@@ -150,5 +150,37 @@ TEST(OpenAlAudio, FallsBackToTheNullDeviceWhenNoOutputOpens) {
         testing::ExitedWithCode(0), "");
 }
 
+TEST(OpenAlAudio, PausedOutputHoldsEveryVoiceWhereItStands) {
+    TempContent content;
+    content.addWav("Music/BGM/Loop", 2);
+    AudioWorld audio(content.root(), [](const AudioDeviceConfig& config) {
+        return openWithDrivers("null", config);
+    });
+    ASSERT_EQ(audio.device().backendName(), "openal");
+    AudioSource& music = audio.addSource("BGM(Clone)", "Music/BGM/Loop");
+    music.setLoop(true);
+    music.play();
+    const auto waitUntilMoved = [&](float from) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (music.time() <= from + 0.05f && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            audio.stepFrames(1);
+        }
+        return music.time() > from + 0.05f;
+    };
+    ASSERT_TRUE(waitUntilMoved(0)) << "the silent driver mixes in real time";
+
+    audio.device().setPaused(true);
+    const float heldAt = music.time();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    audio.stepFrames(3);
+    EXPECT_TRUE(music.isPlaying()) << "a paused voice is not a finished one";
+    EXPECT_NEAR(music.time(), heldAt, 0.02f);
+    ASSERT_EQ(audio.device().voices().size(), 1u);
+
+    audio.device().setPaused(false);
+    EXPECT_TRUE(waitUntilMoved(heldAt)) << "it goes on from where it was held";
+}
+
 }  // namespace
 }  // namespace platform::audio_test

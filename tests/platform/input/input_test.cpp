@@ -19,6 +19,10 @@ InputEvent pointer(Kind kind, float x, float y) {
 InputEvent key(Kind kind, Key k) {
     return {kind, {}, k};
 }
+// A suspend or resume event.
+InputEvent away(Kind kind) {
+    return {kind, {}, Key::Other};
+}
 
 // --- InputState ---------------------------------------------------------------------------
 
@@ -167,7 +171,9 @@ TEST(InputScriptTest, ParsesEveryEventKind) {
         "3.00 keydown LeftAlt\n"
         "3.5 keyup LeftAlt\n"
         "4 tap 960 540#comment right after\n"
-        "4 key *\n");
+        "4 key *\n"
+        "5 suspend\n"
+        "5.25 resume # back\n");
     ASSERT_TRUE(parsed.ok()) << parsed.errors.front();
     const std::vector<ScriptEntry> expected = {
         {1.5, pointer(Kind::PointerDown, 1500, 200), false},
@@ -178,6 +184,8 @@ TEST(InputScriptTest, ParsesEveryEventKind) {
         {3.5, key(Kind::KeyUp, Key::LeftAlt), false},
         {4.0, pointer(Kind::PointerDown, 960, 540), true},
         {4.0, key(Kind::KeyDown, Key::Other), true},
+        {5.0, away(Kind::Suspend), false},
+        {5.25, away(Kind::Resume), false},
     };
     EXPECT_EQ(parsed.entries, expected);
 }
@@ -194,6 +202,7 @@ const ErrorCase kErrorCases[] = {
     {"1 tap 5 12abc\n", {"line 1: expected two numbers after 'tap'"}},
     {"1 up 1 2 3\n", {"line 1: unexpected '3' at the end of the line"}},
     {"1 key P now\n", {"line 1: unexpected 'now' at the end of the line"}},
+    {"1 suspend 5\n", {"line 1: unexpected '5' at the end of the line"}},
     {"2 key P\n1.5 key Q\n", {"line 2: time 1.5 is before the previous time 2"}},
     {"-1 key P\n", {"line 1: time -1 is before the start of the run"}},
     {"soon key P\n", {"line 1: expected a time in seconds, got 'soon'"}},
@@ -301,11 +310,11 @@ TEST(ScriptedInputTest, EventsOfManyFramesArriveInOrderInOnePoll) {
 
 // A small deterministic generator, so the recorded session is the same on every run.
 class Lcg {
-  public:
+public:
     std::uint32_t next() { return state_ = state_ * 1664525u + 1013904223u; }
     std::uint32_t below(std::uint32_t n) { return (next() >> 8) % n; }
 
-  private:
+private:
     std::uint32_t state_ = 12345;
 };
 
@@ -322,13 +331,14 @@ TEST(InputRecorderTest, ReplayGivesTheSameEventsAtTheSameFrames) {
         }
         const std::uint32_t count = 1 + random.below(3);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const Kind kind = static_cast<Kind>(random.below(5));
+            const Kind kind = static_cast<Kind>(random.below(7));
             // Fractional positions that have no short decimal form, and negative ones off screen.
             const float x = static_cast<float>(random.below(200000)) / 97.0f - 50.0f;
             const float y = static_cast<float>(random.below(120000)) / 7.0f;
             frame.push_back(kind == Kind::KeyDown || kind == Kind::KeyUp
                                 ? key(kind, keys[random.below(std::size(keys))])
-                                : pointer(kind, x, y));
+                            : kind == Kind::Suspend || kind == Kind::Resume ? away(kind)
+                                                                            : pointer(kind, x, y));
         }
     }
 
@@ -359,9 +369,12 @@ TEST(InputRecorderTest, WritesAHeaderThenOneReadableLineAnEvent) {
     recorder.record(1.5, pointer(Kind::PointerDown, 1500, 200.25f));
     recorder.record(2.0, key(Kind::KeyUp, Key::AltGr));
     recorder.record(2.0, key(Kind::KeyDown, Key::Other));
+    recorder.record(3.0, away(Kind::Suspend));
+    recorder.record(4.0, away(Kind::Resume));
     const std::string text = out.str();
     ASSERT_EQ(text.rfind("# ", 0), 0u) << text;
-    EXPECT_NE(text.find("\n1.500000 down 1500 200.25\n2.000000 keyup AltGr\n2.000000 keydown *\n"),
+    EXPECT_NE(text.find("\n1.500000 down 1500 200.25\n2.000000 keyup AltGr\n2.000000 keydown *\n"
+                        "3.000000 suspend\n4.000000 resume\n"),
               std::string::npos)
         << text;
 }

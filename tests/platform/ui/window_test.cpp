@@ -106,7 +106,8 @@ TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
     std::vector<InputEvent> polled, events;
     window->poll(0, polled);
     for (const InputEvent& e : polled) {
-        if (e.kind != InputEvent::Kind::PointerMove) {  // a real display may add moves
+        // A real display may add moves, and opening a window brings window events.
+        if (e.kind == InputEvent::Kind::PointerDown || e.kind == InputEvent::Kind::PointerUp) {
             events.push_back(e);
         }
     }
@@ -122,6 +123,46 @@ TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
     world.step(1.0f / 60);
     EXPECT_EQ(window->device().outputSize(), (PixelRect{0, 0, 852, 480}));
     EXPECT_EQ(world.screenSize(), (Vec2{852, 479}));
+}
+
+TEST(WindowSuspendTest, FocusMinimisingAndTheBackgroundBecomeOneSuspension) {
+    std::string error;
+    std::unique_ptr<Window> window = openOffscreenWindow(640, 360, error);
+    if (!window) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    const auto pushWindowEvent = [](Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = which;
+        SDL_PushEvent(&e);
+    };
+    const auto pushAppEvent = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    };
+    const auto suspendEvents = [&window] {
+        std::vector<InputEvent> polled, kept;
+        window->poll(0, polled);
+        for (const InputEvent& e : polled) {
+            if (e.kind == InputEvent::Kind::Suspend || e.kind == InputEvent::Kind::Resume) {
+                kept.push_back(e);
+            }
+        }
+        return kept;
+    };
+    suspendEvents();  // whatever the window system sent on opening
+    using Kind = InputEvent::Kind;
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    pushAppEvent(SDL_APP_WILLENTERBACKGROUND);
+    EXPECT_EQ(suspendEvents(), (std::vector<InputEvent>{{Kind::Suspend, {}, Key::Other}}));
+    pushAppEvent(SDL_APP_DIDENTERFOREGROUND);
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(suspendEvents().empty()) << "focus is still elsewhere";
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(suspendEvents(), (std::vector<InputEvent>{{Kind::Resume, {}, Key::Other}}));
 }
 
 }  // namespace

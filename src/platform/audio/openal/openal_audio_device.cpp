@@ -196,7 +196,7 @@ private:
         }
         ALint state = AL_STOPPED;
         alGetSourcei(source(voice), AL_SOURCE_STATE, &state);
-        return state == AL_PLAYING;
+        return state == AL_PLAYING || state == AL_PAUSED;
     }
 
     double voicePosition(int voice) const override {
@@ -231,6 +231,31 @@ private:
         alSourcei(source(voice), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
 
+    void pauseOutput(bool paused) override {
+        // Pausing the device keeps every source's state; without the extension the playing
+        // sources are paused one by one and only those are started again.
+        if (devicePause_ && deviceResume_) {
+            (paused ? devicePause_ : deviceResume_)(al_.device);
+            return;
+        }
+        if (paused) {
+            heldSources_.clear();
+            for (ALuint s : al_.sources) {
+                ALint state = AL_STOPPED;
+                alGetSourcei(s, AL_SOURCE_STATE, &state);
+                if (state == AL_PLAYING) {
+                    heldSources_.push_back(s);
+                }
+            }
+            if (!heldSources_.empty()) {
+                alSourcePausev(static_cast<ALsizei>(heldSources_.size()), heldSources_.data());
+            }
+        } else if (!heldSources_.empty()) {
+            alSourcePlayv(static_cast<ALsizei>(heldSources_.size()), heldSources_.data());
+            heldSources_.clear();
+        }
+    }
+
     float voiceGain(int voice) const override {
         ALfloat gain = 0;
         alGetSourcef(source(voice), AL_GAIN, &gain);
@@ -250,9 +275,20 @@ private:
         return loop == AL_TRUE;
     }
 
+    using DevicePauseFunction = void(ALC_APIENTRY*)(ALCdevice*);
+    DevicePauseFunction devicePauseFunction(const char* name) const {
+        if (alcIsExtensionPresent(al_.device, "ALC_SOFT_pause_device") != ALC_TRUE) {
+            return nullptr;
+        }
+        return reinterpret_cast<DevicePauseFunction>(alcGetProcAddress(al_.device, name));
+    }
+
     OpenAlHandles al_;
     std::vector<ALuint> buffers_;        // by clip id; 0 until first played
     std::vector<OpenAlStream> streams_;  // by voice
+    DevicePauseFunction devicePause_ = devicePauseFunction("alcDevicePauseSOFT");
+    DevicePauseFunction deviceResume_ = devicePauseFunction("alcDeviceResumeSOFT");
+    std::vector<ALuint> heldSources_;
 };
 
 }  // namespace

@@ -61,4 +61,35 @@ std::optional<InputEvent> translateSdlEvent(const SDL_Event& event, int windowHe
     }
 }
 
+std::optional<SuspendChange> translateSdlSuspend(const SDL_Event& event) {
+    using Reason = SuspendReason;
+    switch (event.type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+            return SuspendChange{Reason::Background, true};
+        case SDL_APP_DIDENTERFOREGROUND:
+            return SuspendChange{Reason::Background, false};
+        case SDL_WINDOWEVENT:
+            break;
+        default:
+            return std::nullopt;
+    }
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return SuspendChange{Reason::FocusLost, true};
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            return SuspendChange{Reason::FocusLost, false};
+        case SDL_WINDOWEVENT_MINIMIZED:
+            return SuspendChange{Reason::Minimised, true};
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            return SuspendChange{Reason::Minimised, false};
+        case SDL_WINDOWEVENT_HIDDEN:
+            return SuspendChange{Reason::Hidden, true};
+        case SDL_WINDOWEVENT_SHOWN:
+            return SuspendChange{Reason::Hidden, false};
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace platform

@@ -37,6 +37,8 @@ public:
         return true;
     }
 
+    void waitForEvent(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
     bool openUrl(std::string_view url) override {
         return SDL_OpenURL(std::string(url).c_str()) == 0;
     }
@@ -46,6 +48,12 @@ public:
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
                 closeRequested_ = true;
+                continue;
+            }
+            if (const std::optional<SuspendChange> change = translateSdlSuspend(e)) {
+                if (const std::optional<InputEvent> event = suspension_.apply(*change)) {
+                    out.push_back(*event);
+                }
                 continue;
             }
             int ww = 0, wh = 0;
@@ -77,6 +85,7 @@ private:
     SDL_Window* window_;
     std::unique_ptr<sdl::SdlDevice> device_;
     bool closeRequested_ = false;
+    SuspendReasons suspension_;
 };
 
 }  // namespace

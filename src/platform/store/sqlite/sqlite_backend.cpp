@@ -348,6 +348,19 @@ public:
         }
     }
 
+    void checkpoint() override {
+        // TRUNCATE folds the journal into the file and empties it, so that the file alone
+        // holds everything if the app is killed in the background.
+        int logFrames = 0;
+        int checkpointed = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                 &logFrames, &checkpointed);
+        if (rc != SQLITE_OK) {
+            log_.error("progress store " + inQuotes(name_) +
+                       ": could not fold the journal into the file: " + sqlite3_errmsg(db_.get()));
+        }
+    }
+
 private:
     static int bindValue(sqlite3_stmt* upsert, const StoreValue& value) {
         const auto bindType = [upsert](std::string_view type) {

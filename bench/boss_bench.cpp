@@ -120,7 +120,7 @@ struct Battle {
         if (!window) {
             return false;
         }
-        fonts = platform::openGameFont(failure);
+        fonts = platform::openGameFont(failure, ZHUXI_FONTS_DIR);
         if (!fonts) {
             return false;
         }

@@ -64,7 +64,7 @@ struct Bench {
             failure = error;
             return;
         }
-        fonts = openGameFont(error);
+        fonts = openGameFont(error, ZHUXI_FONTS_DIR);
         if (!fonts) {
             failure = error;
             return;

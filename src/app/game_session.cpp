@@ -38,14 +38,31 @@ std::unique_ptr<platform::RenderDevice> softwareDevice(const Options& options, p
     return device;
 }
 
-std::unique_ptr<platform::FontFamily> gameFont(platform::Log& log) {
-    std::string error;
-    std::unique_ptr<platform::FontFamily> fonts = platform::openGameFont(error);
-    if (!fonts) {
-        log.error("texts will not be drawn: " + error);
+/// The game's font, opened when a text first asks for a face: content without text (test
+/// fixtures) needs none, and a missing font is logged once, when it would have been used.
+class FontOnFirstUse : public platform::FontFamily {
+public:
+    FontOnFirstUse(std::filesystem::path fontsDir, platform::Log& log)
+        : fontsDir_(std::move(fontsDir)), log_(log) {}
+
+    platform::FontFace* face(platform::FaceStyle style) override {
+        if (!opened_) {
+            opened_ = true;
+            std::string error;
+            fonts_ = platform::openGameFont(error, fontsDir_);
+            if (!fonts_) {
+                log_.error("texts will not be drawn: " + error);
+            }
+        }
+        return fonts_ ? fonts_->face(style) : nullptr;
     }
-    return fonts;
-}
+
+private:
+    std::filesystem::path fontsDir_;
+    platform::Log& log_;
+    bool opened_ = false;
+    std::unique_ptr<platform::FontFamily> fonts_;
+};
 
 }  // namespace
 
@@ -81,7 +98,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
                          std::shared_ptr<platform::FileLogSink> logFile)
     : log_(std::move(echo), std::move(logFile)),
       software_(window ? nullptr : softwareDevice(options, log_.log)),
-      fonts_(gameFont(log_.log)),
+      fonts_(std::make_unique<FontOnFirstUse>(options.contentDir / "fonts", log_.log)),
       store_(platform::openSqliteStoreBackend(data / "progress.db", log_.log)),
       random_(options.seed),
       content_(options.contentDir, registry),

@@ -13,6 +13,9 @@ namespace {
 const std::filesystem::path kFixtures =
     std::filesystem::path(ZHUXI_SOURCE_DIR) / "tests/fixtures/script_check";
 
+// The fixtures use characters beyond the game's own, so they are checked against the whole font.
+const CheckOptions kWholeFont{ZHUXI_FONT_SOURCE_DIR};
+
 using Where = std::tuple<std::string, std::string, std::string, int, std::string>;
 
 std::vector<Where> whereOf(const std::vector<Finding>& findings) {
@@ -90,7 +93,7 @@ TEST(ScriptCheck, BrokenFixtureReportsEachFault) {
         {"scenes/Mpark2.json", "DOG2", "", -1, "dog"},      // the same dog in two scenes
         {"scenes/Mpark2.json", "Sign", "Talk", 1, "jump"},  // a speaker from a template
     };
-    const std::vector<Finding> findings = checkContent(kFixtures / "broken");
+    const std::vector<Finding> findings = checkContent(kFixtures / "broken", kWholeFont);
     EXPECT_THAT(whereOf(findings), ::testing::UnorderedElementsAreArray(expected))
         << listed(findings);
     for (const Finding& f : findings) {
@@ -101,7 +104,7 @@ TEST(ScriptCheck, BrokenFixtureReportsEachFault) {
 // Choices after a switch back from the boy, jumps, moves between clips, rich text longer in
 // markup than on screen, a dog as its last line, grouped and Boss "StartTalk": all allowed.
 TEST(ScriptCheck, CleanFixtureHasNoFindings) {
-    const std::vector<Finding> findings = checkContent(kFixtures / "clean");
+    const std::vector<Finding> findings = checkContent(kFixtures / "clean", kWholeFont);
     EXPECT_TRUE(findings.empty()) << listed(findings);
 }
 

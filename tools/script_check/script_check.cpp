@@ -154,7 +154,8 @@ public:
     Checker(const std::filesystem::path& root, const CheckOptions& options)
         : loader_(root, registry()) {
         std::string error;
-        font_ = platform::openGameFont(error, options.fontsDir);
+        font_ = platform::openGameFont(
+            error, options.fontsDir.empty() ? root / "fonts" : options.fontsDir);
         face_ = font_ ? font_->face({kFontProbeSize, false, false}) : nullptr;
         if (!face_) {
             add({"", "", ""}, -1, "font",
@@ -414,15 +415,8 @@ private:
             return;
         }
         std::string missing;
-        std::set<char32_t> seen;
-        for (char32_t ch : shownCharacters(text)) {
-            if (ch == U'\n' || ch == U'\r' || ch == U'\t' || !seen.insert(ch).second) {
-                continue;
-            }
-            if (!face_->hasGlyph(ch)) {
-                missing +=
-                    (missing.empty() ? "" : ", ") + encodeUtf8(ch) + " (" + codePoint(ch) + ")";
-            }
+        for (char32_t ch : platform::missingGlyphs(*face_, shownCharacters(text))) {
+            missing += (missing.empty() ? "" : ", ") + encodeUtf8(ch) + " (" + codePoint(ch) + ")";
         }
         if (!missing.empty()) {
             add(site, at, "font", "not in the game's font, drawn blank: " + missing);

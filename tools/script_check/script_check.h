@@ -19,8 +19,8 @@ struct Finding {
 };
 
 struct CheckOptions {
-    /// Where the game's font collections are looked for first (empty: the system's).
-    std::string fontsDir;
+    /// The folder of the game's fonts (as openGameFont takes it); empty: `<contentDir>/fonts`.
+    std::filesystem::path fontsDir;
 };
 
 /// Loads every scene of `contentDir` the way the game does and checks every speaker's lines,

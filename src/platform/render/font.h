@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -52,9 +54,15 @@ public:
     virtual FontFace* face(FaceStyle style) = 0;
 };
 
-/// The game's type: the face named "Noto Sans CJK TC" in the system's Noto CJK collection
-/// (regular, and its bold file for bold). `fontsDir` overrides where the collections are looked
-/// for. None, with the reason in `error`, when it is not installed.
-std::unique_ptr<FontFamily> openGameFont(std::string& error, const std::string& fontsDir = {});
+/// The characters of `text` the face has no outline for, each once, in the order they first
+/// appear; line breaks and tabs are layout, not glyphs, and are not asked for.
+std::u32string missingGlyphs(FontFace& face, std::u32string_view text);
+
+/// The game's type: the face of the family "Noto Sans CJK TC" in `fontsDir`, which is the
+/// content's `fonts` folder (NotoSansCJKtc-Regular.otf, and -Bold.otf for bold) or a folder of
+/// the whole Noto CJK collections. Each file is read once and its face found once; the bold one
+/// only when a bold text asks for it. None, with the reason in `error`, when there is no such
+/// font there.
+std::unique_ptr<FontFamily> openGameFont(std::string& error, const std::filesystem::path& fontsDir);
 
 }  // namespace platform

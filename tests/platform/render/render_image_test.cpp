@@ -63,7 +63,7 @@ TEST_F(RenderImageTest, RotatedTintedSpriteOverAFlippedOneBehindIt) {
 TEST_F(RenderImageTest, TraditionalChineseLineWithAColouredRun) {
     useDevice(480, 270);
     std::string error;
-    std::unique_ptr<FontFamily> fonts = openGameFont(error);
+    std::unique_ptr<FontFamily> fonts = openGameFont(error, ZHUXI_FONTS_DIR);
     ASSERT_TRUE(fonts) << error;
     makeCamera(5).getComponent<Camera>()->backgroundColor = {0.12f, 0.14f, 0.2f, 1};
     SceneObject& canvas = makeCanvas();

@@ -33,7 +33,7 @@ protected:
         textures.put("Test/ground", solid(400, 80, {70, 140, 60, 255}));
         textures.put("Test/panel", solid(8, 8, {255, 255, 255, 255}));
         std::string error;
-        fonts = openGameFont(error);
+        fonts = openGameFont(error, ZHUXI_FONTS_DIR);
         EXPECT_TRUE(fonts) << error;
     }
 

@@ -1,10 +1,15 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/render/font.h"
 
@@ -85,13 +90,62 @@ private:
     TTF_Font* font_;
 };
 
+// A font file read once: every size of it opens from these bytes, and its face of kFamily is
+// looked up once.
+struct FontFile {
+    std::vector<char> bytes;
+    long index = -1;
+
+    TTF_Font* open(int pixelSize, long faceIndex) const {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        return rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, faceIndex) : nullptr;
+    }
+};
+
+// The file's bytes and the index of its face of kFamily; none when it is missing, unreadable or
+// has no such face (the reason in `error`).
+std::optional<FontFile> readFontFile(const std::filesystem::path& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + " is missing";
+        return std::nullopt;
+    }
+    FontFile file;
+    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (file.bytes.empty() || file.bytes.size() > std::size_t(std::numeric_limits<int>::max())) {
+        error = path.string() + " cannot be read as a font";
+        return std::nullopt;
+    }
+    // A single-face file (as the content's are) needs one open; a collection is searched.
+    long count = 1;
+    for (long i = 0; i < count; ++i) {
+        TTF_Font* f = file.open(16, i);
+        if (!f) {
+            if (i == 0) {
+                error = path.string() + " is not a font: " + TTF_GetError();
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (i == 0) {
+            count = TTF_FontFaces(f);
+        }
+        const char* family = TTF_FontFaceFamilyName(f);
+        const bool match = family && std::string_view(family) == kFamily;
+        TTF_CloseFont(f);
+        if (match) {
+            file.index = i;
+            return file;
+        }
+    }
+    error = path.string() + " has no \"" + kFamily + "\" face";
+    return std::nullopt;
+}
+
 class TtfFamily : public FontFamily {
 public:
-    TtfFamily(std::string regular, std::string bold, long regularIndex, long boldIndex)
-        : regular_(std::move(regular)),
-          bold_(std::move(bold)),
-          regularIndex_(regularIndex),
-          boldIndex_(boldIndex) {}
+    TtfFamily(FontFile regular, std::filesystem::path bold)
+        : regular_(std::move(regular)), boldPath_(std::move(bold)) {}
     ~TtfFamily() override {
         faces_.clear();
         TTF_Quit();
@@ -102,14 +156,16 @@ public:
         if (it != faces_.end()) {
             return it->second.get();
         }
-        const bool useBoldFile = style.bold && !bold_.empty();
-        TTF_Font* f = TTF_OpenFontIndex((useBoldFile ? bold_ : regular_).c_str(),
-                                        std::max(style.pixelSize, 1),
-                                        useBoldFile ? boldIndex_ : regularIndex_);
+        const FontFile* file = style.bold ? boldFile() : &regular_;
+        const bool synthesiseBold = style.bold && !file;
+        if (!file) {
+            file = &regular_;
+        }
+        TTF_Font* f = file->open(std::max(style.pixelSize, 1), file->index);
         std::unique_ptr<TtfFace> made;
         if (f) {
-            int flags = (style.italic ? TTF_STYLE_ITALIC : 0) |
-                        (style.bold && !useBoldFile ? TTF_STYLE_BOLD : 0);
+            int flags =
+                (style.italic ? TTF_STYLE_ITALIC : 0) | (synthesiseBold ? TTF_STYLE_BOLD : 0);
             TTF_SetFontStyle(f, flags);
             TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
             made = std::make_unique<TtfFace>(f);
@@ -118,62 +174,47 @@ public:
     }
 
 private:
-    std::string regular_, bold_;
-    long regularIndex_, boldIndex_;
+    // The bold file is read the first time a bold text asks for it; without one, bold is
+    // synthesised from the regular face.
+    const FontFile* boldFile() {
+        if (!boldTried_) {
+            boldTried_ = true;
+            std::string ignored;
+            bold_ = readFontFile(boldPath_, ignored);
+        }
+        return bold_ ? &*bold_ : nullptr;
+    }
+
+    FontFile regular_;
+    std::filesystem::path boldPath_;
+    bool boldTried_ = false;
+    std::optional<FontFile> bold_;
     std::map<FaceStyle, std::unique_ptr<TtfFace>> faces_;
 };
 
-// The index of the face of the collection whose family is kFamily, or -1.
-long faceIndex(const std::string& file) {
-    TTF_Font* probe = TTF_OpenFontIndex(file.c_str(), 16, 0);
-    if (!probe) {
-        return -1;
-    }
-    const long count = TTF_FontFaces(probe);
-    TTF_CloseFont(probe);
-    for (long i = 0; i < count; ++i) {
-        TTF_Font* f = TTF_OpenFontIndex(file.c_str(), 16, i);
-        if (!f) {
-            continue;
-        }
-        const char* family = TTF_FontFaceFamilyName(f);
-        const bool match = family && std::string_view(family) == kFamily;
-        TTF_CloseFont(f);
-        if (match) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 }  // namespace
 
-std::unique_ptr<FontFamily> openGameFont(std::string& error, const std::string& fontsDir) {
+std::unique_ptr<FontFamily> openGameFont(std::string& error,
+                                         const std::filesystem::path& fontsDir) {
     if (TTF_Init() != 0) {
         error = std::string("TTF_Init: ") + TTF_GetError();
         return nullptr;
     }
-    std::vector<std::filesystem::path> dirs;
-    if (!fontsDir.empty()) {
-        dirs.emplace_back(fontsDir);
-    }
-    dirs.emplace_back("/usr/share/fonts/opentype/noto");
-    dirs.emplace_back("/usr/share/fonts/noto-cjk");
-    dirs.emplace_back("/usr/share/fonts/google-noto-cjk");
-    for (const auto& dir : dirs) {
-        const std::string regular = (dir / "NotoSansCJK-Regular.ttc").string();
-        const long index = std::filesystem::exists(regular) ? faceIndex(regular) : -1;
-        if (index < 0) {
-            continue;
+    // The content's cut-down faces, else a whole system collection (for tools pointed at one).
+    const std::pair<const char*, const char*> names[] = {
+        {"NotoSansCJKtc-Regular.otf", "NotoSansCJKtc-Bold.otf"},
+        {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc"}};
+    std::string reasons;
+    for (const auto& [regularName, boldName] : names) {
+        std::string reason;
+        std::optional<FontFile> regular = readFontFile(fontsDir / regularName, reason);
+        if (regular) {
+            return std::make_unique<TtfFamily>(std::move(*regular), fontsDir / boldName);
         }
-        std::string bold = (dir / "NotoSansCJK-Bold.ttc").string();
-        long boldIndex = std::filesystem::exists(bold) ? faceIndex(bold) : -1;
-        if (boldIndex < 0) {
-            bold.clear();  // bold is then synthesised from the regular face
-        }
-        return std::make_unique<TtfFamily>(regular, bold, index, boldIndex);
+        reasons += (reasons.empty() ? "" : "; ") + reason;
     }
-    error = std::string("no \"") + kFamily + "\" face found (install fonts-noto-cjk)";
+    error = std::string("no \"") + kFamily + "\" font in " + fontsDir.string() + " (" + reasons +
+            "; the content build makes them in its fonts folder)";
     TTF_Quit();
     return nullptr;
 }

@@ -76,6 +76,7 @@ void NPC::update() {
         return;
     }
     const std::string& self = object().name();
+    const platform::ProgressStore::Transaction cleared(w.store());
     w.store().setInt(keys::talk(self, scene, w.store().getInt(keys::kStoryWay)), 0);
     w.store().setInt(keys::gone(self, scene), 0);
 }

@@ -184,6 +184,7 @@ void Player::endTalk(bool markHeard) {
     }
     platform::ProgressStore& store = w.store();
     const std::string& speaker = who->object().name();
+    const platform::ProgressStore::Transaction heard(store);
     if (speaker == "Mom" && scene == "Street2") {
         store.setInt(keys::talk(speaker, scene, store.getInt(keys::kStoryWay)), 1);
         store.setInt(keys::talk(speaker, scene, 10), 1);

@@ -30,6 +30,7 @@ PanelProcedure Title::panels() {
 void Title::start() {
     platform::ProgressStore& store = world().store();
     if (store.getInt(keys::kFirst) == 0) {
+        const platform::ProgressStore::Transaction firstRun(store);
         store.setInt(keys::kFirst, 1);
         store.setFloat(keys::kBgmVolume, kFirstBgmVolume);
         store.setFloat(keys::kSeVolume, kFirstSeVolume);

@@ -58,6 +58,8 @@ std::string Setting::before_scene;
 
 void Setting::ReSet(platform::World& world) {
     platform::ProgressStore& store = world.store();
+    // One change: a kill part-way must not start the new game with keys of the old one.
+    const platform::ProgressStore::Transaction reset(store);
     store.setInt(keys::kMoreHp1, 0);
     store.setInt(keys::kMoreHp2, 0);
     store.setInt(keys::kSayNo, 0);
@@ -83,6 +85,7 @@ void Setting::ReSet(platform::World& world) {
 }
 
 void Setting::ReSetAll(platform::World& world) {
+    const platform::ProgressStore::Transaction reset(world.store());
     for (int n = 1; n <= 7; ++n) {
         world.store().setInt(keys::achievement(n), 0);
         world.store().setInt(keys::dog(n), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log/log.h"
+#include "platform/store/progress_store.h"
 
 namespace platform {
 namespace {
@@ -204,6 +205,9 @@ bool World::applySceneChange(const std::string& name) {
     for (SceneObject* o : leaving) {
         destroyNow(*o);
     }
+    // A scene change is where a phone most often stops the game for good: nothing the last
+    // scene saved should depend on the journal.
+    store().checkpoint();
     activeScene_ = name;
     std::vector<Ref<SceneObject>> arrived;
     for (auto& root : *built) {

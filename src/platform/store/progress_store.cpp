@@ -37,23 +37,6 @@ StoreValue toValue(std::string_view value) {
     return StoreValue(std::in_place_type<std::string>, value);
 }
 
-// The unchanged case returns before anything is built, so that it costs one lookup.
-template <class T>
-void assign(Rows& rows, Index& index, StoreBackend& backend, std::string_view key, const T& value) {
-    Rows::iterator row;
-    if (const auto found = index.find(key); found != index.end()) {
-        row = found->second;
-        if (holds(row->second, value)) {
-            return;
-        }
-        row->second = toValue(value);
-    } else {
-        row = rows.emplace(std::string(key), toValue(value)).first;
-        index.emplace(row->first, row);
-    }
-    backend.write(row->first, row->second);
-}
-
 template <class T>
 const T* find(const Index& index, std::string_view key) {
     const auto found = index.find(key);
@@ -61,6 +44,16 @@ const T* find(const Index& index, std::string_view key) {
 }
 
 }  // namespace
+
+ProgressStore::Transaction::Transaction(ProgressStore& store) : store_(store) {
+    ++store_.openTransactions_;
+}
+
+ProgressStore::Transaction::~Transaction() {
+    if (--store_.openTransactions_ == 0) {
+        store_.flush();
+    }
+}
 
 ProgressStore::ProgressStore(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
     assert(backend_ != nullptr && "ProgressStore needs a backend");
@@ -86,16 +79,62 @@ std::string ProgressStore::getString(std::string_view key) const {
     return value != nullptr ? *value : std::string();
 }
 
+// The unchanged case returns before anything is built, so that it costs one lookup.
+template <class T>
+void ProgressStore::assign(std::string_view key, const T& value) {
+    Rows::iterator row;
+    if (const auto found = index_.find(key); found != index_.end()) {
+        row = found->second;
+        if (holds(row->second, value)) {
+            return;
+        }
+        row->second = toValue(value);
+    } else {
+        row = rows_.emplace(std::string(key), toValue(value)).first;
+        index_.emplace(row->first, row);
+    }
+    unsaved_.insert(row->first);
+    if (openTransactions_ == 0) {
+        flush();
+    }
+}
+
+void ProgressStore::flush() {
+    if (unsaved_.empty()) {
+        return;
+    }
+    std::vector<StoreRow> batch;
+    batch.reserve(unsaved_.size());
+    for (const std::string_view key : unsaved_) {
+        batch.push_back({key, &index_.at(key)->second});
+    }
+    failing_ = !backend_->write(batch);
+    if (!failing_) {
+        unsaved_.clear();
+    }
+}
+
 void ProgressStore::setInt(std::string_view key, std::int32_t value) {
-    assign(rows_, index_, *backend_, key, value);
+    assign(key, value);
 }
 
 void ProgressStore::setFloat(std::string_view key, float value) {
-    assign(rows_, index_, *backend_, key, value);
+    assign(key, value);
 }
 
 void ProgressStore::setString(std::string_view key, std::string_view value) {
-    assign(rows_, index_, *backend_, key, value);
+    assign(key, value);
+}
+
+void ProgressStore::retry() {
+    if (openTransactions_ == 0) {
+        flush();
+    }
+}
+
+void ProgressStore::checkpoint() {
+    retry();
+    backend_->checkpoint();
 }
 
 }  // namespace platform

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -16,27 +18,54 @@ class Log;
 /// One stored value: a 32-bit signed integer, a 32-bit float or a UTF-8 string.
 using StoreValue = std::variant<std::int32_t, float, std::string>;
 
+/// One row handed to a backend to persist.
+struct StoreRow {
+    std::string_view key;
+    const StoreValue* value;
+};
+
 /// Where the store's rows persist. The store keeps every row in memory and calls `write`
-/// only for a value that changed; a backend never needs to answer reads after `loadAll`.
+/// only for values that changed; a backend never needs to answer reads after `loadAll`.
 class StoreBackend {
 public:
     virtual ~StoreBackend() = default;
     /// Every row persisted so far.
     virtual std::map<std::string, StoreValue, std::less<>> loadAll() = 0;
-    /// Persists one row at once, replacing any row of that key whatever its type.
-    virtual void write(std::string_view key, const StoreValue& value) = 0;
-    /// Makes what was written durable on its own (for a journaling backend: folds the journal
-    /// into the main file). Nothing to do for a backend without a journal.
+    /// Persists the rows as one change, replacing any row of the same key whatever its type:
+    /// after a crash either all of them are stored or none. False when they could not be
+    /// (the backend logs why).
+    virtual bool write(const std::vector<StoreRow>& rows) = 0;
+    /// Folds whatever is held only in a journal into the main file, so that a killed program
+    /// or a lost journal loses nothing.
     virtual void checkpoint() {}
+    /// False when no write can succeed this session (a read-only file).
+    virtual bool writable() const { return true; }
+    /// True when the file was found damaged at open and moved aside.
+    virtual bool foundDamaged() const { return false; }
 };
 
 /// The persistent key-value store of the game's progress.
 ///
 /// A key never written, or last written with another type, reads 0, 0.0f or "".
-/// A set that changes a value (or its type) is handed to the backend at once;
-/// a set of the value already held writes nothing.
+/// A set that changes a value (or its type) is handed to the backend at once, unless a
+/// transaction is open; a set of the value already held writes nothing. A value the backend
+/// could not save stays in memory and is written again with the next change, `retry` or
+/// `checkpoint`.
 class ProgressStore {
 public:
+    /// While it lives, sets are collected; the outermost one hands them to the backend as one
+    /// change when it ends.
+    class [[nodiscard]] Transaction {
+    public:
+        explicit Transaction(ProgressStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        ProgressStore& store_;
+    };
+
     explicit ProgressStore(std::unique_ptr<StoreBackend> backend);
 
     std::int32_t getInt(std::string_view key) const;
@@ -47,9 +76,17 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
-    /// Folds what was written to disk, for moments after which the app may be killed unasked
-    /// (sent to the background). Every value is already committed when it is set.
-    void checkpoint() { backend_->checkpoint(); }
+    /// Writes again what a failed save left only in memory.
+    void retry();
+    /// `retry`, then folds the backend's journal into its main file. For moments when the
+    /// program may be stopped without notice: a scene change, the app going to the background.
+    void checkpoint();
+
+    /// True while every change is saved and saving can work; false from a failed save until
+    /// a save succeeds again, and for a store that cannot be written at all.
+    bool saving() const { return !failing_ && backend_->writable(); }
+    /// The store file was found damaged when opened, and moved aside.
+    bool foundDamaged() const { return backend_->foundDamaged(); }
 
     /// Every row, ordered by key.
     const std::map<std::string, StoreValue, std::less<>>& rows() const { return rows_; }
@@ -57,19 +94,28 @@ public:
 private:
     using Rows = std::map<std::string, StoreValue, std::less<>>;
 
+    template <class T>
+    void assign(std::string_view key, const T& value);
+    void flush();
+
     std::unique_ptr<StoreBackend> backend_;
     Rows rows_;
     // One hash lookup per get or set, instead of string compares down the tree; the keys view
     // the strings held in rows_, whose nodes never move.
     std::unordered_map<std::string_view, Rows::iterator> index_;
+    // Changed keys not yet saved: those of an open transaction and those of failed saves.
+    std::set<std::string_view> unsaved_;
+    int openTransactions_ = 0;
+    bool failing_ = false;
 };
 
 /// Rows kept in memory only, for tests.
 std::unique_ptr<StoreBackend> makeMemoryStoreBackend();
 
 /// Rows in an SQLite file (created when missing). The file is checked when opened; a damaged
-/// or unreadable file is reported to `log`, moved aside with its -wal and -shm files, and a
-/// fresh file is started. Write failures are reported to `log`; the value stays in memory.
+/// file is reported to `log`, moved aside with its -wal and -shm files, and a fresh file is
+/// started holding the rows that could still be read from it. A read-only file is read and
+/// never written. Write failures are reported to `log` once until saving works again.
 std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path& file, Log& log);
 
 }  // namespace platform

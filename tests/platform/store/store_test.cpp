@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/store/faulty_disk.h"
 #include "platform/store/progress_store.h"
 
 namespace platform {
@@ -81,8 +82,11 @@ public:
         : writes_(writes), initial_(std::move(initial)) {}
 
     Rows loadAll() override { return initial_; }
-    void write(std::string_view key, const StoreValue& value) override {
-        writes_.push_back({std::string(key), value});
+    bool write(const std::vector<StoreRow>& rows) override {
+        for (const StoreRow& row : rows) {
+            writes_.push_back({std::string(row.key), *row.value});
+        }
+        return true;
     }
 
 private:
@@ -191,12 +195,86 @@ TEST(ProgressStore, LoadedRowsAreServedAndNotRewritten) {
     EXPECT_EQ(store.getInt("b.count"), -5);
 }
 
+// Saves batches as given, or refuses them while `failing` is set.
+class BatchBackend final : public StoreBackend {
+public:
+    Rows loadAll() override { return {}; }
+    bool write(const std::vector<StoreRow>& rows) override {
+        std::vector<std::string> keys;
+        for (const StoreRow& row : rows) {
+            keys.emplace_back(row.key);
+        }
+        attempts.push_back(std::move(keys));
+        if (failing) {
+            return false;
+        }
+        for (const StoreRow& row : rows) {
+            saved.insert_or_assign(std::string(row.key), *row.value);
+        }
+        return true;
+    }
+
+    bool failing = false;
+    std::vector<std::vector<std::string>> attempts;
+    Rows saved;
+};
+
+TEST(ProgressStore, TransactionsHandTheirSetsOverAsOneChangeWhenTheOutermostEnds) {
+    auto owned = std::make_unique<BatchBackend>();
+    BatchBackend& backend = *owned;
+    ProgressStore store(std::move(owned));
+    {
+        const ProgressStore::Transaction outer(store);
+        store.setInt("a", 1);
+        {
+            const ProgressStore::Transaction inner(store);
+            store.setInt("b", 2);
+            store.setInt("a", 3);
+        }
+        EXPECT_TRUE(backend.attempts.empty()) << "the inner end saves nothing yet";
+        EXPECT_EQ(store.getInt("a"), 3) << "reads see the change at once";
+        store.setString("c", "x");
+        store.setString("c", "x");
+    }
+    ASSERT_EQ(backend.attempts.size(), 1u);
+    EXPECT_EQ(backend.attempts[0], (std::vector<std::string>{"a", "b", "c"}));
+    { const ProgressStore::Transaction unchanged(store); }
+    store.setInt("a", 3);
+    EXPECT_EQ(backend.attempts.size(), 1u) << "nothing changed, nothing written";
+}
+
+TEST(ProgressStore, WhatFailedToSaveIsSavedWithTheNextChangeOrRetry) {
+    auto owned = std::make_unique<BatchBackend>();
+    BatchBackend& backend = *owned;
+    ProgressStore store(std::move(owned));
+    EXPECT_TRUE(store.saving());
+    backend.failing = true;
+    store.setInt("a", 1);
+    {
+        const ProgressStore::Transaction reset(store);
+        store.setInt("b", 2);
+        store.setInt("c", 3);
+    }
+    EXPECT_FALSE(store.saving());
+    EXPECT_EQ(store.getInt("b"), 2);
+    ASSERT_EQ(backend.attempts.size(), 2u);
+    EXPECT_EQ(backend.attempts[1], (std::vector<std::string>{"a", "b", "c"}));
+
+    backend.failing = false;
+    store.retry();
+    EXPECT_TRUE(store.saving());
+    expectSameRows(backend.saved, store.rows());
+    store.retry();
+    store.checkpoint();
+    EXPECT_EQ(backend.attempts.size(), 3u) << "nothing left to save";
+}
+
 TEST(MemoryStoreBackend, LastWriteOfAKeyWinsWhateverItsType) {
     auto backend = makeMemoryStoreBackend();
     EXPECT_TRUE(backend->loadAll().empty());
-    backend->write("k", std::int32_t{1});
-    backend->write("k", std::string("one"));
-    backend->write("j", 2.0f);
+    const StoreValue one{std::int32_t{1}}, oneText{std::string("one")}, two{2.0f};
+    EXPECT_TRUE(backend->write({{"k", &one}}));
+    EXPECT_TRUE(backend->write({{"k", &oneText}, {"j", &two}}));
     expectSameRows(backend->loadAll(), Rows{{"k", std::string("one")}, {"j", 2.0f}});
 }
 
@@ -538,24 +616,33 @@ private:
     bool ok_ = false;
 };
 
-TEST_F(SqliteStore, FailedWriteIsLoggedAndTheValueKept) {
+TEST_F(SqliteStore, FailedWriteIsLoggedOnceKeptAndSavedWhenThereIsRoomAgain) {
     auto store = open();
     store->setInt("before", 1);
     {
         const FileSizeLimit full(fs::file_size(withSuffix(file_, "-wal")));
         ASSERT_TRUE(full.ok());
         store->setString("not saved", std::string(10000, 'x'));
+        EXPECT_FALSE(store->saving());
+        store->setString("not saved either", std::string(10000, 'y'));
+        store->retry();
+        EXPECT_FALSE(store->saving());
     }
     const auto reported = errors();
-    ASSERT_EQ(reported.size(), 1u);
+    ASSERT_EQ(reported.size(), 1u) << "one line however often it failed";
     EXPECT_NE(reported.front().find("\"not saved\""), std::string::npos) << reported.front();
     EXPECT_EQ(store->getString("not saved"), std::string(10000, 'x'));
 
-    // Once there is room again, later writes are saved.
+    // Once there is room again, the next change saves what failed with it.
     store->setInt("after", 3);
+    EXPECT_TRUE(store->saving());
+    EXPECT_TRUE(sink_->contains("saving works again"));
     store.reset();
     store = open();
-    expectSameRows(store->rows(), Rows{{"before", std::int32_t{1}}, {"after", std::int32_t{3}}});
+    expectSameRows(store->rows(), Rows{{"before", std::int32_t{1}},
+                                       {"not saved", std::string(10000, 'x')},
+                                       {"not saved either", std::string(10000, 'y')},
+                                       {"after", std::int32_t{3}}});
     EXPECT_EQ(errors().size(), 1u);
 }
 
@@ -585,6 +672,203 @@ TEST_F(SqliteStore, UnusableFolderKeepsTheSessionInMemory) {
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_NE(errors().front().find(file_.string()), std::string::npos);
     EXPECT_EQ(readFile(dir_.path() / "saves" / "player"), "a file where the folder should be");
+}
+
+// Keys as many and as long as a finished game's.
+std::string gameKey(int i) {
+    return "StartTalkStreet" + std::to_string(i % 14) + std::to_string(i) + "Talk";
+}
+
+TEST_F(SqliteStore, JournalStaysSmallAndACheckpointLeavesEverythingInTheFile) {
+    auto store = open();
+    const fs::path wal = withSuffix(file_, "-wal");
+    std::uintmax_t largest = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            store->setInt(gameKey(i), round * 1000 + i);
+            largest = std::max(largest, fs::file_size(wal));
+        }
+    }
+    // Sixteen pages and their headers, plus the commit that crossed the line.
+    EXPECT_LE(largest, 20u * 4120u) << "journal of " << largest << " bytes";
+    store->checkpoint();
+    EXPECT_EQ(fs::file_size(wal), 0u);
+
+    // The file alone, without its journal, holds every key.
+    const fs::path copy = dir_.path() / "copy.db";
+    fs::copy_file(file_, copy);
+    Log quiet;
+    ProgressStore alone(openSqliteStoreBackend(copy, quiet));
+    expectSameRows(alone.rows(), store->rows());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+TEST_F(SqliteStore, AWholeGameOfSavesFitsASmallDisk) {
+    const test::FaultyDisk disk({.capacity = 384 * 1024});
+    {
+        auto store = open();
+        for (int round = 0; round < 20; ++round) {
+            const ProgressStore::Transaction reset(*store);
+            for (int i = 0; i < 200; ++i) {
+                store->setInt(gameKey(i), 0);
+            }
+        }
+        for (int i = 0; i < 5000; ++i) {
+            store->setInt(gameKey(i % 200), i);
+            store->setString("Map", "Street" + std::to_string(i % 7));
+        }
+        EXPECT_TRUE(store->saving());
+    }
+    EXPECT_EQ(disk.refusedForSpace(), 0u);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Rows the reset below changes, before and after it.
+Rows resetRows(std::int32_t value) {
+    Rows rows;
+    for (int i = 0; i < 200; ++i) {
+        rows.emplace(gameKey(i), value);
+    }
+    rows.emplace("Map", value == 0 ? std::string() : std::string("Street3"));
+    return rows;
+}
+
+void fill(ProgressStore& store, const Rows& rows) {
+    const ProgressStore::Transaction together(store);
+    for (const auto& [key, value] : rows) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            store.setString(key, *text);
+        } else {
+            store.setInt(key, std::get<std::int32_t>(value));
+        }
+    }
+}
+
+// The stored rows are exactly the old ones or exactly the new ones.
+enum class Outcome { Old, New, Mixed };
+Outcome outcomeOf(const Rows& stored) {
+    if (stored == resetRows(7)) {
+        return Outcome::Old;
+    }
+    return stored == resetRows(0) ? Outcome::New : Outcome::Mixed;
+}
+
+TEST_F(SqliteStore, ATransactionIsAllOrNothingWhenTheDiskFailsAfterAnyWrite) {
+    fill(*open(), resetRows(7));
+    std::uint64_t writesOfTheReset = 0;
+    {
+        const test::FaultyDisk disk({});
+        auto store = open();
+        const auto before = disk.writes();
+        fill(*store, resetRows(0));
+        writesOfTheReset = disk.writes() - before;
+        fill(*store, resetRows(7));
+    }
+    ASSERT_GT(writesOfTheReset, 1u);
+    for (std::uint64_t n = 0; n <= writesOfTheReset; ++n) {
+        SCOPED_TRACE("failing after write " + std::to_string(n));
+        {
+            test::FaultyDisk disk({});
+            auto store = open();
+            disk.setFaults({.failAfterWrites = disk.writes() + n});
+            fill(*store, resetRows(0));
+            EXPECT_EQ(outcomeOf(store->rows()), Outcome::New) << "memory holds the change";
+            EXPECT_EQ(store->saving(), n == writesOfTheReset);
+            // Closing must not sneak the rest in either.
+            disk.setFaults({.failAfterWrites = disk.writes()});
+        }
+        const Outcome stored = outcomeOf(open()->rows());
+        EXPECT_EQ(stored, n == writesOfTheReset ? Outcome::New : Outcome::Old);
+        fill(*open(), resetRows(7));
+    }
+}
+
+TEST_F(SqliteStore, ATransactionIsAllOrNothingWhenTheProcessIsKilledAfterAnyWrite) {
+    fill(*open(), resetRows(7));
+    std::vector<Outcome> outcomes;
+    for (std::uint64_t n = 1; outcomes.empty() || outcomes.back() != Outcome::New; ++n) {
+        SCOPED_TRACE("killed after write " + std::to_string(n));
+        ASSERT_LT(n, 200u) << "the reset never finished";
+        ChildGuard child{fork()};
+        ASSERT_GE(child.pid, 0);
+        if (child.pid == 0) {
+            test::FaultyDisk disk({});
+            Log quiet;
+            ProgressStore store(openSqliteStoreBackend(file_, quiet));
+            disk.setFaults({.exitAfterWrites = disk.writes() + n});
+            fill(store, resetRows(0));
+            _exit(3);  // the reset ended before the kill: the next case is the last
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
+        child.pid = 0;
+        ASSERT_TRUE(WIFEXITED(status));
+        outcomes.push_back(outcomeOf(open()->rows()));
+        ASSERT_NE(outcomes.back(), Outcome::Mixed);
+        if (WEXITSTATUS(status) == 3) {
+            ASSERT_EQ(outcomes.back(), Outcome::New);
+        }
+        if (outcomes.back() == Outcome::New) {
+            break;
+        }
+    }
+    // Kills after every write but the last leave the old rows.
+    EXPECT_GT(outcomes.size(), 2u);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Outcome::Old), outcomes.size() - 1);
+}
+
+TEST_F(SqliteStore, AReadOnlyStoreIsReadAndPlayedFromMemory) {
+    {
+        auto store = open();
+        store->setInt("StoryWay", 5);
+        store->setString("Map", "Street2");
+        store->checkpoint();
+    }
+    const auto bytes = readFile(file_);
+    const test::FaultyDisk disk({.readOnly = true});
+    auto store = open();
+    EXPECT_EQ(store->getInt("StoryWay"), 5);
+    EXPECT_EQ(store->getString("Map"), "Street2");
+    EXPECT_FALSE(store->saving()) << "the player is told at once";
+    store->setInt("StoryWay", 6);
+    EXPECT_EQ(store->getInt("StoryWay"), 6);
+    store->checkpoint();
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find("cannot be written"), std::string::npos) << errors().front();
+    store.reset();
+    EXPECT_EQ(readFile(file_), bytes);
+    EXPECT_FALSE(fs::exists(withSuffix(file_, ".damaged-1")));
+}
+
+TEST_F(SqliteStore, KeysOutOfOrderAreDamageAndTheReadableRowsAreKept) {
+    {
+        auto store = open();
+        for (int i = 0; i < 300; ++i) {
+            store->setInt("Key" + std::to_string(1000 + i), i);
+        }
+        store->checkpoint();
+    }
+    // A changed key byte: the page still parses, but its keys are out of order, so the
+    // real key cannot be found. Only the full integrity check sees it.
+    std::string bytes = readFile(file_);
+    const auto at = bytes.find("Key1150");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] = '9';
+    writeFile(file_, bytes);
+
+    auto store = open();
+    EXPECT_TRUE(store->foundDamaged());
+    EXPECT_TRUE(fs::exists(withSuffix(file_, ".damaged-1")));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find("keeping the 300 keys"), std::string::npos) << errors().front();
+    EXPECT_EQ(store->getInt("Key1299"), 299);
+    EXPECT_EQ(store->getInt("Key9150"), 150) << "what the damaged page holds is kept as it reads";
+    store.reset();
+    store = open();
+    EXPECT_FALSE(store->foundDamaged()) << "told once";
+    EXPECT_EQ(store->getInt("Key1000"), 0);
+    EXPECT_EQ(store->rows().size(), 300u);
+    EXPECT_EQ(errors().size(), 1u);
 }
 
 }  // namespace

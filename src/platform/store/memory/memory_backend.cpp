@@ -7,13 +7,15 @@ class MemoryStoreBackend final : public StoreBackend {
 public:
     std::map<std::string, StoreValue, std::less<>> loadAll() override { return rows_; }
 
-    void write(std::string_view key, const StoreValue& value) override {
-        const auto pos = rows_.find(key);
-        if (pos != rows_.end()) {
-            pos->second = value;
-        } else {
-            rows_.emplace(std::string(key), value);
+    bool write(const std::vector<StoreRow>& rows) override {
+        for (const StoreRow& row : rows) {
+            if (const auto pos = rows_.find(row.key); pos != rows_.end()) {
+                pos->second = *row.value;
+            } else {
+                rows_.emplace(std::string(row.key), *row.value);
+            }
         }
+        return true;
     }
 
 private:

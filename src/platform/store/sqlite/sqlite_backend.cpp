@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -25,6 +26,10 @@ constexpr const char* kUpsert =
     "INSERT INTO progress (key, type, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM progress";
+// Journal pages before they are folded back, and bytes of the journal file kept after that:
+// sixteen pages of 4 KiB with their frame headers.
+constexpr const char* kJournalPages = "PRAGMA wal_autocheckpoint = 16";
+constexpr const char* kJournalBytes = "PRAGMA journal_size_limit = 66048";
 
 // Names in the type column.
 constexpr std::string_view kIntType = "int";
@@ -132,15 +137,25 @@ bool isDamage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// Errors of a file that can be read but not written: a read-only file or folder.
+bool mayBeReadOnly(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
+           primary == SQLITE_PERM;
+}
+
 struct OpenError {
     bool damaged;  // damaged files are moved aside; others (locked, no access) are left alone
+    bool mayBeReadOnly;
     std::string reason;
+    Rows salvaged;  // what could still be read from a damaged file
 };
 
 struct OpenedDb {
     DbPtr db;
     StatementPtr upsert;
     Rows rows;
+    bool readOnly;
 };
 
 OpenError failure(sqlite3* db, int rc) {
@@ -148,13 +163,44 @@ OpenError failure(sqlite3* db, int rc) {
         // A damaged file and its -wal are kept as found for whoever looks at them later.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
-    return {isDamage(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    return {isDamage(rc),
+            mayBeReadOnly(rc),
+            db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc),
+            {}};
 }
 
-OpenError damage(sqlite3* db, std::string reason) {
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    return {true, std::move(reason)};
+// Reads what rows it can: those before the first unreadable page.
+Rows salvage(sqlite3* db, const std::string& name) {
+    Log quiet;
+    Rows rows;
+    readRows(db, name, quiet, rows);
+    return rows;
 }
+
+OpenError damage(sqlite3* db, const std::string& name, std::string reason) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return {true, false, std::move(reason), salvage(db, name)};
+}
+
+// A file URI for the path: everything but unreserved characters and '/' percent-encoded.
+std::string fileUri(const std::string& path, std::string_view query) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 ||
+            std::string_view("-._~/").find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    return uri.append("?").append(query);
+}
+
+enum class OpenMode { ReadWrite, ReadOnly };
 
 // Empty (a new file) or exactly our table; anything else is some other file.
 std::optional<std::string> schemaProblem(sqlite3* db, bool& hasTable, int& rc) {
@@ -187,11 +233,16 @@ std::optional<std::string> schemaProblem(sqlite3* db, bool& hasTable, int& rc) {
     return std::nullopt;
 }
 
-std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log) {
+std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log, OpenMode mode) {
     sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(name.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A file that cannot be written cannot keep a journal either: read as it is on disk.
+    int rc = mode == OpenMode::ReadWrite
+                 ? sqlite3_open_v2(name.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr)
+                 : sqlite3_open_v2(fileUri(name, "mode=ro&immutable=1").c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     DbPtr db(raw);  // a failed open still returns a handle to close
     if (rc != SQLITE_OK) {
         return failure(db.get(), rc);
@@ -200,25 +251,35 @@ std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log) {
     // Held for the whole session, before the first read: no file locks per commit (half of a
     // write's cost), no -shm file, and a second process finds the file busy instead of
     // writing beside us.
-    rc = execute(db.get(), "PRAGMA locking_mode = EXCLUSIVE");
-    if (rc != SQLITE_OK) {
+    if (mode == OpenMode::ReadWrite &&
+        (rc = execute(db.get(), "PRAGMA locking_mode = EXCLUSIVE")) != SQLITE_OK) {
         return failure(db.get(), rc);
     }
 
+    // The full check, not the quick one: damaged index pages pass the quick check and then
+    // serve rows under keys nobody wrote. The store is a few pages; it costs a fraction of a
+    // millisecond.
     std::vector<std::string> report;
-    rc = query(db.get(), "PRAGMA quick_check",
+    rc = query(db.get(), "PRAGMA integrity_check",
                [&](sqlite3_stmt* row) { report.emplace_back(columnText(row, 0)); });
     if (rc != SQLITE_OK) {
-        return failure(db.get(), rc);
+        OpenError error = failure(db.get(), rc);
+        if (error.damaged) {
+            error.salvaged = salvage(db.get(), name);
+        }
+        return error;
     }
     if (report.size() != 1 || report.front() != "ok") {
-        return damage(db.get(), "integrity check failed: " +
-                                    (report.empty() ? std::string("no report") : report.front()));
+        return damage(db.get(), name,
+                      "integrity check failed: " +
+                          (report.empty() ? std::string("no report") : report.front()));
     }
 
     bool hasTable = false;
     if (auto problem = schemaProblem(db.get(), hasTable, rc)) {
-        return damage(db.get(), std::move(*problem));
+        OpenError error = damage(db.get(), name, std::move(*problem));
+        error.salvaged.clear();  // another program's rows are none of ours
+        return error;
     }
     if (rc != SQLITE_OK) {
         return failure(db.get(), rc);
@@ -228,6 +289,9 @@ std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log) {
     if (hasTable && (rc = readRows(db.get(), name, log, rows)) != SQLITE_OK) {
         return failure(db.get(), rc);
     }
+    if (mode == OpenMode::ReadOnly) {
+        return OpenedDb{std::move(db), nullptr, std::move(rows), true};
+    }
 
     // NORMAL: in WAL mode a commit survives a killed process without an fsync per write.
     std::string journal;
@@ -235,6 +299,14 @@ std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log) {
                [&](sqlite3_stmt* row) { journal = columnText(row, 0); });
     if (rc == SQLITE_OK) {
         rc = execute(db.get(), "PRAGMA synchronous = NORMAL");
+    }
+    // A small journal: folded back into the file every few saves and cut back to its cap, so
+    // that little free space is enough and a lost journal loses little.
+    if (rc == SQLITE_OK) {
+        rc = execute(db.get(), kJournalPages);
+    }
+    if (rc == SQLITE_OK) {
+        rc = execute(db.get(), kJournalBytes);
     }
     if (rc == SQLITE_OK && !hasTable) {
         rc = execute(db.get(), kCreateTable);
@@ -246,15 +318,12 @@ std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log) {
         log.info("progress store " + inQuotes(name) + ": journal mode is " + inQuotes(journal) +
                  ", not wal");
     }
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        log.error("progress store " + inQuotes(name) + " is read-only; changes will not be saved");
-    }
-
     StatementPtr upsert = prepare(db.get(), kUpsert, rc);
     if (rc != SQLITE_OK) {
         return failure(db.get(), rc);
     }
-    return OpenedDb{std::move(db), std::move(upsert), std::move(rows)};
+    const bool readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
+    return OpenedDb{std::move(db), std::move(upsert), std::move(rows), readOnly};
 }
 
 fs::path withSuffix(const fs::path& file, std::string_view suffix) {
@@ -312,12 +381,14 @@ std::optional<MovedAside> moveAside(const fs::path& file, std::string& error) {
 
 class SqliteStoreBackend final : public StoreBackend {
 public:
-    SqliteStoreBackend(OpenedDb opened, std::string name, Log& log)
+    SqliteStoreBackend(OpenedDb opened, std::string name, Log& log, bool foundDamaged)
         : db_(std::move(opened.db)),
           upsert_(std::move(opened.upsert)),
           loaded_(std::move(opened.rows)),
           name_(std::move(name)),
-          log_(log) {}
+          log_(log),
+          readOnly_(opened.readOnly),
+          foundDamaged_(foundDamaged) {}
 
     Rows loadAll() override {
         if (loaded_) {
@@ -331,37 +402,83 @@ public:
         return rows;
     }
 
-    void write(std::string_view key, const StoreValue& value) override {
+    bool write(const std::vector<StoreRow>& rows) override {
+        if (readOnly_ || rows.empty()) {
+            return rows.empty();
+        }
+        const bool several = rows.size() > 1;
+        int rc = several ? execute(db_.get(), "BEGIN IMMEDIATE") : SQLITE_OK;
+        for (std::size_t i = 0; i < rows.size() && rc == SQLITE_OK; ++i) {
+            rc = upsert(rows[i]);
+        }
+        if (rc == SQLITE_OK && several) {
+            rc = execute(db_.get(), "COMMIT");
+        }
+        if (rc != SQLITE_OK) {
+            const std::string reason = sqlite3_errmsg(db_.get());
+            if (sqlite3_get_autocommit(db_.get()) == 0) {
+                execute(db_.get(), "ROLLBACK");
+            }
+            const std::string others =
+                several ? " and " + std::to_string(rows.size() - 1) + " other keys" : "";
+            failed("could not save " + inQuotes(rows.front().key) + others + ": " + reason);
+            return false;
+        }
+        changedSinceCheckpoint_ = true;
+        saved();
+        return true;
+    }
+
+    void checkpoint() override {
+        if (!changedSinceCheckpoint_) {
+            return;
+        }
+        // TRUNCATE: while the program is in the background the file alone holds everything.
+        if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr) != SQLITE_OK) {
+            failed(std::string("could not fold the journal into the file: ") +
+                   sqlite3_errmsg(db_.get()));
+            return;
+        }
+        changedSinceCheckpoint_ = false;
+        saved();
+    }
+
+    bool writable() const override { return !readOnly_; }
+    bool foundDamaged() const override { return foundDamaged_; }
+
+private:
+    int upsert(const StoreRow& row) {
         sqlite3_stmt* upsert = upsert_.get();
-        int rc = sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        int rc = sqlite3_bind_text64(upsert, 1, row.key.data(), row.key.size(), SQLITE_STATIC,
+                                     SQLITE_UTF8);
         if (rc == SQLITE_OK) {
-            rc = bindValue(upsert, value);
+            rc = bindValue(upsert, *row.value);
         }
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(upsert);
         }
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
-        if (rc != SQLITE_DONE) {
-            log_.error("progress store " + inQuotes(name_) + ": could not save " + inQuotes(key) +
-                       ": " + sqlite3_errmsg(db_.get()) + "; the value is kept for this session");
-        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    void checkpoint() override {
-        // TRUNCATE folds the journal into the file and empties it, so that the file alone
-        // holds everything if the app is killed in the background.
-        int logFrames = 0;
-        int checkpointed = 0;
-        const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
-                                                 &logFrames, &checkpointed);
-        if (rc != SQLITE_OK) {
-            log_.error("progress store " + inQuotes(name_) +
-                       ": could not fold the journal into the file: " + sqlite3_errmsg(db_.get()));
+    // One line when saving starts failing, and one when it works again, however often the
+    // game tries in between.
+    void failed(const std::string& what) {
+        if (!failing_) {
+            log_.error("progress store " + inQuotes(name_) + ": " + what +
+                       "; changes are kept in memory and saved again when possible");
         }
+        failing_ = true;
+    }
+    void saved() {
+        if (failing_) {
+            log_.info("progress store " + inQuotes(name_) + ": saving works again");
+        }
+        failing_ = false;
     }
 
-private:
     static int bindValue(sqlite3_stmt* upsert, const StoreValue& value) {
         const auto bindType = [upsert](std::string_view type) {
             return sqlite3_bind_text(upsert, 2, type.data(), static_cast<int>(type.size()),
@@ -389,7 +506,45 @@ private:
     std::optional<Rows> loaded_;
     std::string name_;
     Log& log_;
+    bool readOnly_;
+    bool foundDamaged_;
+    bool failing_ = false;
+    bool changedSinceCheckpoint_ = false;
 };
+
+std::string describeMove(const MovedAside& moved) {
+    std::string with;
+    for (const auto& suffix : moved.sidecars) {
+        with += with.empty() ? " with its " : " and ";
+        with += suffix;
+    }
+    if (!moved.sidecars.empty()) {
+        with += moved.sidecars.size() == 1 ? " file" : " files";
+    }
+    return "moved it" + with + " to " + inQuotes(moved.target.string());
+}
+
+bool hasJournal(const fs::path& file) {
+    std::error_code ec;
+    const fs::path wal = withSuffix(file, "-wal");
+    return fs::exists(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
+}
+
+// A file that can be read but not written: its rows are played, and nothing is saved.
+std::unique_ptr<StoreBackend> openReadOnly(const fs::path& file, const std::string& why, Log& log) {
+    const std::string name = file.string();
+    auto opened = openDb(name, log, OpenMode::ReadOnly);
+    auto* db = std::get_if<OpenedDb>(&opened);
+    if (db == nullptr) {
+        return nullptr;
+    }
+    const std::string journal =
+        hasJournal(file) ? " (changes held only in its -wal file cannot be read)" : "";
+    log.error("progress store " + inQuotes(name) + " cannot be written (" + why +
+              "); its progress is read" + journal + " and changes of this session are kept in " +
+              "memory only");
+    return std::make_unique<SqliteStoreBackend>(std::move(*db), name, log, false);
+}
 
 }  // namespace
 
@@ -407,12 +562,21 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
         return makeMemoryStoreBackend();
     }
 
-    auto opened = openDb(name, log);
+    auto opened = openDb(name, log, OpenMode::ReadWrite);
     if (auto* db = std::get_if<OpenedDb>(&opened)) {
-        return std::make_unique<SqliteStoreBackend>(std::move(*db), name, log);
+        if (db->readOnly) {
+            opened = OpenError{false, true, "the file is read-only", {}};
+        } else {
+            return std::make_unique<SqliteStoreBackend>(std::move(*db), name, log, false);
+        }
     }
-    const OpenError first = std::get<OpenError>(std::move(opened));
+    OpenError first = std::get<OpenError>(std::move(opened));
     if (!first.damaged) {
+        if (first.mayBeReadOnly && fs::exists(file, ec)) {
+            if (auto readOnly = openReadOnly(file, first.reason, log)) {
+                return readOnly;
+            }
+        }
         log.error("cannot open progress store " + inQuotes(name) + ": " + first.reason + unsaved);
         return makeMemoryStoreBackend();
     }
@@ -424,20 +588,24 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
                   ") and could not be moved aside: " + moveError + unsaved);
         return makeMemoryStoreBackend();
     }
-    std::string with;
-    for (const auto& suffix : moved->sidecars) {
-        with += with.empty() ? " with its " : " and ";
-        with += suffix;
-    }
-    if (!moved->sidecars.empty()) {
-        with += moved->sidecars.size() == 1 ? " file" : " files";
-    }
-    log.error("progress store " + inQuotes(name) + " is damaged (" + first.reason + "); moved it" +
-              with + " to " + inQuotes(moved->target.string()) + " and started a fresh store");
+    const std::string kept = first.salvaged.empty()
+                                 ? ""
+                                 : ", keeping the " + std::to_string(first.salvaged.size()) +
+                                       " keys that could still be read";
+    log.error("progress store " + inQuotes(name) + " is damaged (" + first.reason + "); " +
+              describeMove(*moved) + " and started a fresh store" + kept);
 
-    opened = openDb(name, log);
+    opened = openDb(name, log, OpenMode::ReadWrite);
     if (auto* db = std::get_if<OpenedDb>(&opened)) {
-        return std::make_unique<SqliteStoreBackend>(std::move(*db), name, log);
+        // The fresh file holds nothing else: the kept rows are its first load.
+        db->rows = first.salvaged;
+        auto fresh = std::make_unique<SqliteStoreBackend>(std::move(*db), name, log, true);
+        std::vector<StoreRow> rows;
+        for (const auto& [key, value] : first.salvaged) {
+            rows.push_back({key, &value});
+        }
+        fresh->write(rows);
+        return fresh;
     }
     log.error("cannot start a fresh progress store " + inQuotes(name) + ": " +
               std::get<OpenError>(opened).reason + unsaved);

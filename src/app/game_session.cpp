@@ -109,6 +109,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
                 window ? &window->device() : software_.get()),
       controllers_(options.contentDir / "resources", log_.log),
       screen_(window ? &window->device() : software_.get(), textures_, fonts_.get()),
+      taps_(textures_),
       display_(screen_, window),
       dataFolder_{data},
       world_({registry, log_.log, store_, random_}),
@@ -118,6 +119,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
         screen_.scheduleScreenshot(seconds, file);
     }
     world_.setRenderer(&screen_);
+    world_.setTaps(&taps_);
     world_.setService<platform::TextureCache>(&textures_);
     world_.setService<platform::AnimatorControllers>(&controllers_);
     world_.setService<platform::Display>(&display_);

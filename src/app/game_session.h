@@ -20,6 +20,7 @@
 #include "platform/tween/tween_runner.h"
 #include "platform/ui/display.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/tap_router.h"
 
 namespace platform {
 class ComponentRegistry;
@@ -72,6 +73,7 @@ private:
     platform::TextureCache textures_;
     platform::AnimatorControllers controllers_;
     platform::Screen screen_;
+    platform::TapRouter taps_;
     platform::Display display_;
     platform::AppDataFolder dataFolder_;
     platform::TweenRunner tweens_;

@@ -15,8 +15,10 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random/random.h"
+#include "platform/render/texture_cache.h"
 #include "platform/store/progress_store.h"
 #include "platform/tween/tween_runner.h"
+#include "platform/ui/tap_router.h"
 
 namespace zhuxi::test {
 
@@ -38,6 +40,7 @@ protected:
         world.setService<platform::AudioDevice>(audio.get());
         world.setTweens(&tweens);
         world.setService<platform::TweenRunner>(&tweens);
+        world.setTaps(&taps);
     }
     ~GameTest() override { fs::remove_all(root); }
 
@@ -71,6 +74,8 @@ protected:
     platform::ContentLoader content{root, registry};
     std::unique_ptr<platform::AudioDevice> audio = platform::makeNullAudioDevice({root, log});
     platform::TweenRunner tweens;
+    platform::TextureCache textures{root / "resources", log};
+    platform::TapRouter taps{textures};
     platform::World world{{registry, log, store, random}};
     platform::PhysicsWorld physics{world};
 };

@@ -8,7 +8,6 @@
 #include "app/game_fixture.h"
 #include "platform/input/input_source.h"
 #include "platform/render/animator.h"
-#include "platform/render/texture_cache.h"
 #include "platform/system/app_data_folder.h"
 #include "platform/ui/display.h"
 #include "platform/ui/screen.h"
@@ -134,7 +133,6 @@ protected:
     }
 
     QueuedInput input;
-    platform::TextureCache textures{root / "resources", log};
     platform::Screen screen{nullptr, textures, nullptr};
     platform::Display display{screen, nullptr};
     platform::AppDataFolder dataFolder{root / "data"};

@@ -146,7 +146,6 @@ TEST_F(PanelsTest, LinksOpenTheConfiguredAddresses) {
 }
 
 TEST_F(PanelsTest, SettingsButtonTapReachesTheHost) {
-    world.setRenderer(&screen);
     openedTitle();
     step(0.5);  // the button has popped in
     // The button sits 120 px from the top-right corner of a 1920x1080 screen.
@@ -162,7 +161,6 @@ TEST_F(PanelsTest, SettingsButtonTapReachesTheHost) {
     release();
     world.step(kFrame);
     EXPECT_TRUE(setPanel().activeSelf());
-    world.setRenderer(nullptr);
 }
 
 /// A map scene whose `Map` hosts the fixture panels.

@@ -58,7 +58,6 @@ protected:
     }
 
     void enterMeadow() {
-        world.setRenderer(&screen);
         ASSERT_TRUE(world.loadSceneNow("GetFlower"));
         world.step(kFrame);
     }

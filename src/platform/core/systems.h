@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/math/vec.h"
+
 namespace platform {
 
 class World;
@@ -19,11 +23,20 @@ public:
     virtual void advance(World& world, float deltaTime) = 0;
 };
 
+/// Hands the frame's pointer to what it lands on: interface elements first, then colliders.
+class TapSystem {
+public:
+    virtual ~TapSystem() = default;
+    virtual void route(World& world) = 0;
+};
+
 /// Draws the scene at the end of a frame.
 class FrameRenderer {
 public:
     virtual ~FrameRenderer() = default;
     virtual void draw(World& world) = 0;
+    /// Pixels of the picture it draws now, or none when that is not its to say.
+    virtual std::optional<Vec2> pictureSize() const { return std::nullopt; }
 };
 
 }  // namespace platform

@@ -53,6 +53,7 @@ void World::step(float deltaTime) {
     if (tweens_) {
         tweens_->advance(*this, deltaTime);
     }
+    routeTaps();
     finishFrame();
     if (renderer_) {
         renderer_->draw(*this);
@@ -62,20 +63,23 @@ void World::step(float deltaTime) {
 
 void World::sampleInput() {
     input_.beginFrame();
-    if (!inputSource_) {
-        return;
+    if (inputSource_) {
+        polledEvents_.clear();
+        inputSource_->poll(runTime_, polledEvents_);
+        for (const InputEvent& e : polledEvents_) {
+            if (e.kind == InputEvent::Kind::Suspend || e.kind == InputEvent::Kind::Resume) {
+                setSuspended(e.kind == InputEvent::Kind::Suspend);
+            } else {
+                input_.apply(e);
+            }
+            if (inputObserver_) {
+                inputObserver_(runTime_, e);
+            }
+        }
     }
-    polledEvents_.clear();
-    inputSource_->poll(runTime_, polledEvents_);
-    for (const InputEvent& e : polledEvents_) {
-        if (e.kind == InputEvent::Kind::Suspend || e.kind == InputEvent::Kind::Resume) {
-            setSuspended(e.kind == InputEvent::Kind::Suspend);
-        } else {
-            input_.apply(e);
-        }
-        if (inputObserver_) {
-            inputObserver_(runTime_, e);
-        }
+    // Read with the input, so that taps, frame steps and drawing of a frame agree on it.
+    if (const std::optional<Vec2> size = renderer_ ? renderer_->pictureSize() : std::nullopt) {
+        screenSize_ = *size;
     }
 }
 
@@ -120,6 +124,15 @@ void World::runFrameSteps() {
         if (c->started_ && c->activeAndEnabled()) {
             c->update();
         }
+    }
+}
+
+void World::routeTaps() {
+    // After the tweens, so that taps meet the layout this frame is drawn with; before the
+    // end-of-frame destruction and scene change, so that a tap belongs to the scene it was made
+    // on, never to the next scene's objects, which have not started.
+    if (taps_) {
+        taps_->route(*this);
     }
 }
 

@@ -50,6 +50,7 @@ public:
     void setSceneSource(SceneSource* source) { scenes_ = source; }
     void setPhysics(PhysicsSystem* physics) { physics_ = physics; }
     void setTweens(TweenSystem* tweens) { tweens_ = tweens; }
+    void setTaps(TapSystem* taps) { taps_ = taps; }
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
     void setInputSource(InputSource* source) { inputSource_ = source; }
     /// Sees every input event as it is applied, with the run time (for recording).
@@ -142,6 +143,7 @@ private:
     void runPhysicsSteps();
     void runDueStarts();
     void runFrameSteps();
+    void routeTaps();
     void finishFrame();
     const std::vector<Component*>& hierarchyOrder();
 
@@ -160,6 +162,7 @@ private:
     SceneSource* scenes_ = nullptr;
     PhysicsSystem* physics_ = nullptr;
     TweenSystem* tweens_ = nullptr;
+    TapSystem* taps_ = nullptr;
     FrameRenderer* renderer_ = nullptr;
     InputSource* inputSource_ = nullptr;
     std::function<void(double, const InputEvent&)> inputObserver_;

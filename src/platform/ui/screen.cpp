@@ -28,13 +28,15 @@ void Screen::scheduleScreenshot(double seconds, std::filesystem::path file) {
                      [](const Scheduled& a, const Scheduled& b) { return a.seconds < b.seconds; });
 }
 
-void Screen::draw(World& world) {
-    if (device_) {
-        const PixelRect box = letterbox(device_->outputSize());
-        world.setScreenSize({float(box.w), float(box.h)});
+std::optional<Vec2> Screen::pictureSize() const {
+    if (!device_) {
+        return std::nullopt;
     }
-    taps_.route(world, textures_);
+    const PixelRect box = letterbox(device_->outputSize());
+    return Vec2{float(box.w), float(box.h)};
+}
 
+void Screen::draw(World& world) {
     std::vector<std::filesystem::path> due = std::move(requested_);
     requested_.clear();
     while (!scheduled_.empty() && scheduled_.front().seconds <= world.time().time + 1e-9) {

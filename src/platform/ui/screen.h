@@ -9,7 +9,6 @@
 #include "platform/render/camera_effects.h"
 #include "platform/render/glyph_atlas.h"
 #include "platform/render/world_graphic.h"
-#include "platform/ui/tap_router.h"
 #include "platform/ui/ui_painter.h"
 
 namespace platform {
@@ -18,16 +17,16 @@ class FontFamily;
 class RenderDevice;
 class TextureCache;
 
-/// What the player sees and touches, run by the world at the end of each frame: taps are routed
-/// against the layout of this frame, then the world (through "Main Camera" and its effects) and
-/// the canvases are drawn into the 16:9 letterbox of the device's output.
+/// What the player sees, run by the world at the end of each frame: the world (through "Main
+/// Camera" and its effects) and the canvases are drawn into the 16:9 letterbox of the device's
+/// output.
 ///
-/// Play draws every frame. Headless runs (`setDrawEveryFrame(false)`) only route taps, and
-/// draw the frames a screenshot is due in.
+/// Play draws every frame. Headless runs (`setDrawEveryFrame(false)`) draw only the frames a
+/// screenshot is due in.
 class Screen : public FrameRenderer {
 public:
-    /// All outlive the screen. Without a device nothing is drawn (taps still work); without
-    /// fonts, texts are not drawn.
+    /// All outlive the screen. Without a device nothing is drawn; without fonts, texts are not
+    /// drawn.
     Screen(RenderDevice* device, TextureCache& textures, FontFamily* fonts);
     ~Screen() override;
 
@@ -42,6 +41,8 @@ public:
     const std::vector<std::string>& errors() const { return errors_; }
 
     void draw(World& world) override;
+    /// The letterbox of the device's output; none without a device.
+    std::optional<Vec2> pictureSize() const override;
     /// Draws the frame into the device's output now; false when something failed (logged).
     bool render(World& world);
 
@@ -55,7 +56,6 @@ private:
     WorldPainter worldPainter_;
     UiPainter uiPainter_;
     CameraEffects effects_;
-    TapRouter taps_;
     std::shared_ptr<Texture> sceneTarget_;
     bool drawEveryFrame_ = true;
     std::vector<std::filesystem::path> requested_;

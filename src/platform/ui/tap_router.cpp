@@ -95,18 +95,18 @@ Component* dragTargetOf(UiGraphic* hit, Component* pressed) {
 
 }  // namespace
 
-void TapRouter::route(World& world, TextureCache& textures) {
-    routeUi(world, textures);
+void TapRouter::route(World& world) {
+    routeUi(world);
     routeWorld(world);
 }
 
-void TapRouter::routeUi(World& world, TextureCache& textures) {
+void TapRouter::routeUi(World& world) {
     const InputState& in = world.input();
     const Vec2 p = in.pointerPosition();
     if (in.pointerWentDown()) {
         pressedUi_ = nullptr;
         draggingUi_ = nullptr;
-        UiGraphic* hit = uiTapTargetAt(world, p, textures);
+        UiGraphic* hit = uiTapTargetAt(world, p, textures_);
         Component* c = pointerTargetOf(hit);
         if (c && !asTarget(c)->acceptsPointer()) {
             c = nullptr;
@@ -138,7 +138,7 @@ void TapRouter::routeUi(World& world, TextureCache& textures) {
     }
     if (in.pointerWentUp()) {
         const bool any = pressedUi_.get() || draggingUi_.get();
-        Component* over = any ? pointerTargetOf(uiTapTargetAt(world, p, textures)) : nullptr;
+        Component* over = any ? pointerTargetOf(uiTapTargetAt(world, p, textures_)) : nullptr;
         if (Component* c = pressedUi_.get()) {
             asTarget(c)->pointerUp(p, over == c);
         }

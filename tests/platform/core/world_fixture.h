@@ -123,6 +123,7 @@ Roots rootsOf(R... roots) {
 /// Sees when the world hands it control within a frame.
 class StageProbe : public PhysicsSystem,
                    public TweenSystem,
+                   public TapSystem,
                    public FrameRenderer,
                    public InputSource {
 public:
@@ -134,6 +135,7 @@ public:
         events_->push_back("physics-system");
     }
     void advance(World&, float) override { events_->push_back("tweens"); }
+    void route(World&) override { events_->push_back("taps"); }
     void draw(World& world) override {
         events_->push_back("draw");
         drawnScene = world.activeSceneName();

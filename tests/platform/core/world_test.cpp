@@ -462,6 +462,7 @@ protected:
     CoreFrameOrderTest() {
         world.setPhysics(&probe);
         world.setTweens(&probe);
+        world.setTaps(&probe);
         world.setRenderer(&probe);
         world.setInputSource(&probe);
     }
@@ -483,7 +484,7 @@ TEST_F(CoreFrameOrderTest, OneFrameRunsEachStageInOrder) {
     take();
     world.step(0.02f);
     EXPECT_THAT(take(), ElementsAre("input", "physics:A", "physics:B", "physics-system", "start:C",
-                                    "update:A", "update:B", "update:C", "Ping:A", "tweens",
+                                    "update:A", "update:B", "update:C", "Ping:A", "tweens", "taps",
                                     "disable:B", "destroy:B", "disable:A", "destroy:A", "disable:C",
                                     "destroy:C", "create:N", "enable:N", "draw"));
 }

@@ -17,6 +17,7 @@
 #include "platform/render/texture_cache.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/tap_router.h"
 #include "platform/ui/ui_components.h"
 
 namespace platform::render_test {
@@ -37,7 +38,8 @@ private:
 };
 
 /// A world with the render and UI components registered, a sprite cache over an empty folder
-/// and queued input; the screen is 1920x1080 unless a test says otherwise.
+/// and queued input, taps routed as in the game; the screen is 1920x1080 unless a test says
+/// otherwise.
 class RenderFixture : public ::testing::Test {
 protected:
     RenderFixture() {
@@ -46,6 +48,7 @@ protected:
         log.addSink(sink);
         world.setService<TextureCache>(&textures);
         world.setInputSource(&input);
+        world.setTaps(&taps);
     }
 
     SceneObject& makeCamera(float orthographicSize, Vec3 position = {0, 0, -10}) {
@@ -84,6 +87,7 @@ protected:
     World world{WorldServices{registry, log, store, random}};
     TextureCache textures{std::filesystem::path(ZHUXI_TEST_BINARY_DIR) / "no-resources", log};
     QueuedInput input;
+    TapRouter taps{textures};
 };
 
 /// A 64x32 test picture that shows its orientation: red left half, green right half, a white

@@ -14,15 +14,11 @@ using ::testing::IsEmpty;
 
 class ScrollViewTest : public ScrollListTest {
 protected:
-    ScrollViewTest() { world.setRenderer(&screen); }
-
     void settle(int frames = 180) {
         for (int i = 0; i < frames; ++i) {
             frame();
         }
     }
-
-    Screen screen{nullptr, textures, nullptr};
 };
 
 TEST_F(ScrollViewTest, DragMovesTheContentByThePointerDeltaInCanvasUnits) {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/world_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui/screen.h"
 #include "platform/ui/tap_router.h"
 
 namespace platform::render_test {
@@ -47,7 +47,6 @@ protected:
             .operation("UseSet", &Clicks::UseSet)
             .operation("Volume", &Clicks::Volume)
             .operation("Take", &Clicks::Take);
-        world.setRenderer(&screen);
         handler = &world.createObject("Handler").addComponent<Clicks>();
         handler->log = &calls;
     }
@@ -70,7 +69,6 @@ protected:
         world.step(1.0f / 60);
     }
 
-    Screen screen{nullptr, textures, nullptr};
     Clicks* handler = nullptr;
     std::vector<std::string> calls;
 };
@@ -306,6 +304,77 @@ TEST_F(UiTest, WorldTapsHitColliderObjectsIndependentlyOfTheUi) {
     dog.setActive(false);
     tap({960 + 0.75f * 108, 540});
     EXPECT_THAT(calls, ElementsAre("tap:Dog"));
+}
+
+// Scene "Old" and scene "New" each hold a button (calling Choose(1) and Choose(2)) over a
+// collider at the centre of the screen; the camera and the handler survive the change.
+class SceneChangeTapTest : public UiTest {
+protected:
+    SceneChangeTapTest() {
+        registerPhysicsComponents(registry);
+        world.setSceneSource(&scenes);
+        world.keepAcrossScenes(handler->object());
+        world.keepAcrossScenes(makeCamera(5));
+        scenes.scenes["Old"] = [this](World& w) { return centreTargets(w, 1, "OldThing"); };
+        scenes.scenes["New"] = [this](World& w) { return centreTargets(w, 2, "NewThing"); };
+    }
+
+    core_test::SceneResult centreTargets(World& w, std::int32_t choice, std::string thing) {
+        auto canvas = std::make_unique<SceneObject>(w, "Canvas");
+        canvas->addComponent<Canvas>();
+        auto button = std::make_unique<SceneObject>(w, "Button");
+        RectTransform& r = button->makeRect();
+        r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0.5f};
+        r.sizeDelta = {100, 100};
+        button->addComponent<UiImage>();
+        button->addComponent<Button>().onClick.calls.push_back(
+            {&handler->object(), "Clicks", "Choose", choice});
+        canvas->addChild(std::move(button));
+        auto collider = std::make_unique<SceneObject>(w, std::move(thing));
+        collider->addComponent<Clicks>().log = &calls;
+        collider->addComponent<BoxCollider>().size = {2, 2};
+        return core_test::rootsOf(std::move(canvas), std::move(collider));
+    }
+
+    core_test::TestScenes scenes;
+    PhysicsWorld physics{world};
+};
+
+TEST_F(SceneChangeTapTest, ATapInTheFrameOfASceneChangeBelongsToTheSceneItWasMadeOn) {
+    const Vec2 centre{960, 540};
+    struct Case {
+        const char* name;
+        bool pressInTheChangeFrame;  // else the release is
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"released as the scene ends: the old scene's targets take the tap",
+         false,
+         {"Choose(1)", "tap:OldThing"}},
+        {"pressed as the scene ends: the new scene, not started, takes nothing", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(world.loadSceneNow("Old"));
+        world.step(1.0f / 60);
+        calls.clear();
+        input.press(centre);
+        if (c.pressInTheChangeFrame) {
+            world.loadScene("New");
+        }
+        world.step(1.0f / 60);
+        input.release(centre);
+        if (!c.pressInTheChangeFrame) {
+            world.loadScene("New");
+        }
+        world.step(1.0f / 60);
+        EXPECT_EQ(world.activeSceneName(), "New");
+        EXPECT_EQ(calls, c.calls);
+
+        calls.clear();
+        tap(centre);  // the new scene, once started, takes taps
+        EXPECT_THAT(calls, ElementsAre("Choose(2)", "tap:NewThing"));
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/math/vec.h"
 
 namespace platform {
+class Animator;
 class ComponentRegistry;
 class SceneObject;
 class UiImage;
@@ -75,10 +76,17 @@ private:
     void PlayerMove(std::int32_t Move);
     void waitonesecond();
 
-    // Not named by the story: the test keys, the depth rule and their bad-data exits.
+    // Not named by the story: the test keys, the depth rule and their bad-data exits, and the
+    // question asked before the tap gesture's full reset.
     void testKeys();
     void depthRule();
+    void finishWalkPose(platform::Animator* animator, float dt);
+    void askFullReset();
+    bool confirmingReset();
     bool reportedNoMap_ = false;
+    platform::Ref<platform::SceneObject> resetConfirm_;
+    bool askedReset_ = false;
+    bool freeBeforeAsking_ = false;
 
 public:
     // Exploration: end.

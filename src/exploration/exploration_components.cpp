@@ -3,6 +3,7 @@
 #include "exploration/camera_can_move.h"
 #include "exploration/fade_bg.h"
 #include "exploration/map.h"
+#include "exploration/reset_confirm.h"
 #include "platform/core/component_registry.h"
 #include "platform/ui/controls.h"
 
@@ -27,6 +28,9 @@ void registerExplorationComponents(platform::ComponentRegistry& registry) {
         .operation("FB", &Map::FB);
     registry.add<CameraCanMove>("CameraCanMove");
     registry.add<FadeBG>("FadeBG");
+    registry.add<ResetConfirm>("ResetConfirm")
+        .operation("Cancel", &ResetConfirm::Cancel)
+        .operation("Clear", &ResetConfirm::Clear);
 }
 
 }  // namespace zhuxi

@@ -81,7 +81,7 @@ void Player::update() {
     Intime += dt;
     if (ReSetPhone > 0) {
         if (ReSetPhone > 20) {
-            Setting::ReSetAll(w);
+            askFullReset();
             ReSetPhone = 0;
         }
         ReSetPhone -= dt;
@@ -94,6 +94,14 @@ void Player::update() {
     }
 
     TheSize = w.screenSize();
+    if (confirmingReset()) {
+        // The question takes every input until it is answered; time still runs.
+        finishWalkPose(animator, dt);
+        if (!contains(scene, "Story") && !contains(scene, "Boss")) {
+            depthRule();
+        }
+        return;
+    }
     const bool stickScene = !contains(scene, "Story") && !contains(scene, "Street4") &&
                             !contains(scene, "Night4") && !contains(scene, "Boss");
     if (free && wait_ani <= 0 && stickScene) {
@@ -139,15 +147,7 @@ void Player::update() {
         NextInstruct();
     }
 
-    if (ani_close_time > 0) {
-        if (animator) {
-            animator->setEnabled(true);
-        }
-        ani_close_time -= dt;
-        if (ani_close_time <= 0 && animator) {
-            animator->setInteger("Move", -animator->getInteger("Move"));
-        }
-    }
+    finishWalkPose(animator, dt);
 
     testKeys();
     if (!contains(scene, "Story") && !contains(scene, "Boss")) {
@@ -168,6 +168,52 @@ void Player::update() {
             w.log().info("截圖了");
         }
     }
+}
+
+void Player::finishWalkPose(platform::Animator* animator, float dt) {
+    if (ani_close_time > 0) {
+        if (animator) {
+            animator->setEnabled(true);
+        }
+        ani_close_time -= dt;
+        if (ani_close_time <= 0 && animator) {
+            animator->setInteger("Move", -animator->getInteger("Move"));
+        }
+    }
+}
+
+// A burst of taps is easily made by accident (a child mashing the stick): losing every
+// achievement to it would be lost data, so the gesture asks first. The P key stays immediate.
+void Player::askFullReset() {
+    if (askedReset_) {
+        return;
+    }
+    platform::World& w = world();
+    platform::SceneObject* canvas = w.find("Canvas");
+    platform::SceneObject* dialog =
+        canvas ? w.instantiate("Prefabs/ResetConfirm", canvas) : nullptr;
+    if (!dialog) {
+        w.log().error("Player: no reset question could be shown; nothing was reset");
+        return;
+    }
+    resetConfirm_ = dialog;
+    askedReset_ = true;
+    freeBeforeAsking_ = free;
+    free = false;
+    inRange = false;
+    PlayerMove(0);
+}
+
+bool Player::confirmingReset() {
+    if (!askedReset_) {
+        return false;
+    }
+    if (resetConfirm_) {
+        return true;
+    }
+    askedReset_ = false;
+    free = freeBeforeAsking_;
+    return false;
 }
 
 void Player::testKeys() {

@@ -7,10 +7,13 @@
 #include "exploration/exploration_fixture.h"
 #include "platform/render/render_device.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui/canvas.h"
 #include "story/progress_keys.h"
 
 namespace zhuxi::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr float kStickX = 1600, kStickY = 200;  // inside the stick zone of a 1920x1080 screen
 
@@ -216,11 +219,16 @@ TEST_F(PlayerControllerTest, WalkingAndDepthRuleOnlyWhereTheSceneAllows) {
     }
 }
 
-TEST_F(PlayerControllerTest, TwentyOneQuickTapsInTheStickZoneResetEverything) {
-    for (int taps : {20, 21}) {
-        SCOPED_TRACE(testing::Message() << taps << " taps");
-        store.setInt(keys::achievement(1), 1);
-        enter("Street2");
+class ResetQuestionTest : public PlayerControllerTest {
+protected:
+    ResetQuestionTest() {
+        const fs::path prefabs = root / "resources/Prefabs";
+        fs::copy_file(fs::path(ZHUXI_SOURCE_DIR) / "content/resources/Prefabs/ResetConfirm.json",
+                      prefabs / "ResetConfirm.json", fs::copy_options::overwrite_existing);
+        world.setRenderer(&screen);  // the screen routes the taps on the question's buttons
+    }
+
+    void tapStick(int taps) {
         for (int t = 0; t < taps; ++t) {
             press(kStickX, kStickY);
             world.step(kFrame);
@@ -228,8 +236,85 @@ TEST_F(PlayerControllerTest, TwentyOneQuickTapsInTheStickZoneResetEverything) {
             world.step(kFrame);
         }
         step(0.1);
-        EXPECT_EQ(store.getInt(keys::achievement(1)), taps == 21 ? 0 : 1);
     }
+    platform::SceneObject* question() { return world.find("Canvas/ResetConfirm(Clone)"); }
+    /// Presses and releases the pointer on the middle of the question's button `name`.
+    void tapButton(const std::string& name) {
+        platform::SceneObject* button = world.find("Canvas/ResetConfirm(Clone)/" + name);
+        ASSERT_TRUE(button);
+        const platform::FloatRect r = platform::localRect(*button);
+        const platform::Vec3 at = button->localToWorld().apply({r.x + r.w / 2, r.y + r.h / 2, 0});
+        press(at.x, at.y);
+        world.step(kFrame);
+        release();
+        world.step(kFrame);
+    }
+};
+
+TEST_F(ResetQuestionTest, TwentyOneQuickTapsInTheStickZoneAskBeforeTheFullReset) {
+    store.setInt(keys::achievement(1), 1);
+    enter("Street2");
+    tapStick(20);
+    EXPECT_FALSE(question()) << "20 taps never ask";
+    step(2);  // the counter runs down
+    tapStick(21);
+    ASSERT_TRUE(question());
+    EXPECT_EQ(store.getInt(keys::achievement(1)), 1) << "nothing is written before the answer";
+    EXPECT_FALSE(player().free);
+}
+
+TEST_F(ResetQuestionTest, OnlyClearResetsAndEveryOtherAnswerKeepsTheStore) {
+    struct Case {
+        const char* answer;
+        bool resets;
+    };
+    const Case cases[] = {{"Cancel", false}, {"Escape", false}, {"Return", false}, {"Clear", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        store.setInt(keys::achievement(1), 1);
+        store.setInt(keys::dog(3), 1);
+        store.setInt(keys::kStoryWay, 6);
+        enter("Street2");
+        tapStick(21);
+        ASSERT_TRUE(question());
+
+        // While it is open, the stick walks nothing and the keys reach only the question.
+        const platform::Vec3 before = playerObject().position();
+        holdStick(60, 0);
+        step(0.3);
+        release();
+        world.step(kFrame);
+        EXPECT_EQ(playerObject().position(), before);
+        EXPECT_FALSE(world.quitRequested());
+
+        if (c.answer == std::string("Escape")) {
+            key(platform::Key::Escape);
+        } else if (c.answer == std::string("Return")) {
+            key(platform::Key::Return);
+        } else {
+            tapButton(c.answer);
+        }
+        step(0.05);
+        EXPECT_FALSE(question());
+        EXPECT_FALSE(world.quitRequested()) << "the back key answers the question, not the game";
+        EXPECT_EQ(store.getInt(keys::achievement(1)), c.resets ? 0 : 1);
+        EXPECT_EQ(store.getInt(keys::dog(3)), c.resets ? 0 : 1);
+        EXPECT_EQ(store.getInt(keys::kStoryWay), c.resets ? 0 : 6);
+        EXPECT_TRUE(player().free) << "the boy walks again";
+        holdStick(60, 0);
+        step(0.2);
+        EXPECT_NE(playerObject().position(), before);
+        release();
+        world.step(kFrame);
+    }
+}
+
+TEST_F(PlayerControllerTest, TheResetKeyStaysImmediate) {
+    store.setInt(keys::achievement(1), 1);
+    enter("Street2");
+    key(platform::Key::P);
+    EXPECT_EQ(store.getInt(keys::achievement(1)), 0);
+    EXPECT_FALSE(world.find("Canvas/ResetConfirm(Clone)"));
 }
 
 TEST_F(PlayerControllerTest, ExitsLeadAwayOnlyAfterTwoSeconds) {

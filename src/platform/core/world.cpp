@@ -35,6 +35,8 @@ void World::step(float deltaTime) {
     const bool wasSuspended = suspended_;
     sampleInput();
     if (suspended_) {
+        // Presses and releases while away belong to nobody; what is held stays held.
+        input_.beginFrame();
         if (renderer_) {
             renderer_->draw(*this);
         }

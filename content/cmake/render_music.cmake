@@ -4,7 +4,8 @@
 #   MODE loop:    OUT is an .ogg that loops without a seam: the reverb tail that rings past the
 #                 tune's last bar is mixed back into its first bars, as it would sound when the
 #                 tune plays again. The loop is exactly as long as the notes, to the sample.
-#   MODE oneshot: OUT is a 16-bit .wav, the tune and one second of faded tail.
+#   MODE oneshot: OUT is an .ogg of the tune and one second of faded tail.
+#   QUALITY: the Ogg Vorbis quality level OUT is encoded at.
 #   SOUNDFONT and the tools: ABC2MIDI MFTEXT FLUIDSYNTH SOX OGGENC.
 # Levels: loops are set to an RMS of ${target_rms_cdb}/100 dBFS unless that would push a peak
 # over ${ceiling_cdb}/100 dBFS; one-shots are peak-normalised to the ceiling.
@@ -16,7 +17,7 @@ set(target_rms_cdb -1700)
 set(ceiling_cdb -100)
 set(min_loop_seconds 60)
 
-foreach(var ABC OUT WORK MODE SOUNDFONT ABC2MIDI MFTEXT FLUIDSYNTH SOX OGGENC)
+foreach(var ABC OUT WORK MODE QUALITY SOUNDFONT ABC2MIDI MFTEXT FLUIDSYNTH SOX OGGENC)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "render_music: -D${var}=... is missing")
     endif()
@@ -166,7 +167,7 @@ if(MODE STREQUAL "loop")
     db_text(${gain} gain_db)
     set(levelled ${WORK}/${name}.level.wav)
     run("sox gain" ${SOX} ${looped} -b 16 ${levelled} gain ${gain_db})
-    run("oggenc" ${OGGENC} --quiet --quality 5 --output ${staged} ${levelled})
+    run("oggenc" ${OGGENC} --quiet --quality ${QUALITY} --output ${staged} ${levelled})
     math(EXPR ms "${length} * 1000 / ${rate}")
     message(STATUS "${name}: loop ${ms} ms, gain ${gain_db} dB")
 elseif(MODE STREQUAL "oneshot")
@@ -177,7 +178,7 @@ elseif(MODE STREQUAL "oneshot")
     math(EXPR fade "${keep} - ${length}")
     run("sox trim" ${SOX} ${raw} -b 16 ${staged}.wav trim 0 ${keep}s fade q 0 ${keep}s ${fade}s
         gain -n -1)
-    file(RENAME ${staged}.wav ${staged})
+    run("oggenc" ${OGGENC} --quiet --quality ${QUALITY} --output ${staged} ${staged}.wav)
 else()
     message(FATAL_ERROR "render_music: MODE is loop or oneshot, not ${MODE}")
 endif()

@@ -9,6 +9,8 @@
 namespace zhuxi {
 namespace {
 
+constexpr std::string_view kSaveNotice = "Prefabs/SaveNotice";
+
 std::optional<std::filesystem::path> dataFolder(const Options& options, std::ostream& messages) {
     std::optional<std::filesystem::path> dir = options.dataDir;
     if (!dir) {
@@ -129,6 +131,10 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
     world_.setTweens(&tweens_);
     world_.setService<platform::TweenRunner>(&tweens_);
     world_.setScreenSize(options.screen);
+    // Over every scene; content without it (test fixtures) simply has no notice.
+    if (content_.hasTemplate(kSaveNotice)) {
+        world_.instantiate(kSaveNotice);
+    }
     world_.addSuspendObserver([this](bool suspended) {
         audio_->setPaused(suspended);
         if (suspended) {

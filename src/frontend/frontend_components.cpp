@@ -1,6 +1,7 @@
 #include "frontend/frontend_components.h"
 
 #include "frontend/panels.h"
+#include "frontend/save_notice.h"
 #include "frontend/title.h"
 #include "platform/core/component_registry.h"
 #include "platform/ui/controls.h"
@@ -21,6 +22,13 @@ void registerFrontendComponents(platform::ComponentRegistry& registry) {
         .operation("UseAchievement", &Title::UseAchievement)
         .operation("list", &Title::list)
         .operation("FB", &Title::FB);
+    registry.add<SaveNotice>("SaveNotice")
+        .field("Box", &SaveNotice::Box)
+        .field("Message", &SaveNotice::Message)
+        .field("CannotSave", &SaveNotice::CannotSave)
+        .field("Recovered", &SaveNotice::Recovered)
+        .field("RecoveredSeconds", &SaveNotice::RecoveredSeconds)
+        .field("RetrySeconds", &SaveNotice::RetrySeconds);
 }
 
 }  // namespace zhuxi

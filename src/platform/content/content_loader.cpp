@@ -363,6 +363,12 @@ bool ContentLoader::hasScene(std::string_view name) const {
            std::filesystem::is_regular_file(root_ / "scenes" / (std::string(name) + ".json"), ec);
 }
 
+bool ContentLoader::hasTemplate(std::string_view path) const {
+    std::error_code ec;
+    return isSafeRelativePath(path) && std::filesystem::is_regular_file(
+                                           root_ / "resources" / (std::string(path) + ".json"), ec);
+}
+
 std::vector<std::string> ContentLoader::sceneNames() const {
     std::vector<std::string> names;
     std::error_code ec;

@@ -33,6 +33,8 @@ public:
     ~ContentLoader() override;
 
     bool hasScene(std::string_view name) const override;
+    /// Whether a template file of that path exists (for optional templates).
+    bool hasTemplate(std::string_view path) const;
     Result<std::vector<std::unique_ptr<SceneObject>>> buildScene(World& world,
                                                                  std::string_view name) override;
     Result<std::unique_ptr<SceneObject>> buildTemplate(World& world,

@@ -104,7 +104,7 @@ int runGame(const Options& options, const platform::ComponentRegistry& registry,
     if (input) {
         world.setInputSource(input.get());
     } else if (window) {
-        world.setInputSource(window.get());
+        world.setInputSource(&window->input());
     }
     if (recorder) {
         world.setInputObserver(

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::World& world = session->world();
-    world.setInputSource(window.get());
+    world.setInputSource(&window->input());
     test::PlayBot bot(world, *world.service<platform::TextureCache>(),
                       wholeGame ? test::wholeGamePlan() : test::chapterOnePlan());
     if (!world.loadSceneNow(options.scene)) {

@@ -18,16 +18,18 @@ struct WindowSettings {
     bool vsync = true;
 };
 
-/// The game's window with its accelerated renderer. Also the input source of play: it turns
-/// the system's mouse, touch and key events into `InputEvent`s, with pointer positions in pixels
-/// of the letterboxed 16:9 picture (origin bottom left), and its losing and regaining the player
-/// (focus, minimising, the app's background) into `Suspend` and `Resume` events.
+/// The game's window with its accelerated renderer and its input: the system's mouse, touch
+/// and key events as `InputEvent`s, with pointer positions in pixels of the letterboxed 16:9
+/// picture (origin bottom left), and its losing and regaining the player (focus, minimising,
+/// the app's background) as `Suspend` and `Resume` events.
 /// Runs under `SDL_VIDEODRIVER=offscreen` without a display.
-class Window : public InputSource {
+class Window {
 public:
-    ~Window() override = default;
+    virtual ~Window() = default;
 
     virtual RenderDevice& device() = 0;
+    /// The input source of play.
+    virtual InputSource& input() = 0;
     /// The system asked the program to close (window closed, phone back key is a key event).
     virtual bool closeRequested() const = 0;
     /// Window size in screen coordinates; full screen uses the display's mode.

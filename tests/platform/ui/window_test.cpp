@@ -104,7 +104,7 @@ TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
     pushButton(SDL_MOUSEBUTTONDOWN, 100, 40);  // the picture's top left corner
     pushButton(SDL_MOUSEBUTTONUP, 1280, 760);  // its bottom right corner
     std::vector<InputEvent> polled, events;
-    window->poll(0, polled);
+    window->input().poll(0, polled);
     for (const InputEvent& e : polled) {
         // A real display may add moves, and opening a window brings window events.
         if (e.kind == InputEvent::Kind::PointerDown || e.kind == InputEvent::Kind::PointerUp) {
@@ -119,7 +119,7 @@ TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
     Display display(screen, window.get());
     world.setRenderer(&screen);
     ASSERT_TRUE(display.setResolution(852, 480, false));
-    window->poll(0, events);
+    window->input().poll(0, events);
     world.step(1.0f / 60);
     EXPECT_EQ(window->device().outputSize(), (PixelRect{0, 0, 852, 480}));
     EXPECT_EQ(world.screenSize(), (Vec2{852, 479}));
@@ -144,7 +144,7 @@ TEST(WindowSuspendTest, FocusMinimisingAndTheBackgroundBecomeOneSuspension) {
     };
     const auto suspendEvents = [&window] {
         std::vector<InputEvent> polled, kept;
-        window->poll(0, polled);
+        window->input().poll(0, polled);
         for (const InputEvent& e : polled) {
             if (e.kind == InputEvent::Kind::Suspend || e.kind == InputEvent::Kind::Resume) {
                 kept.push_back(e);

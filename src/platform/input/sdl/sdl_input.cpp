@@ -28,37 +28,96 @@ Key keyOf(const SDL_Keysym& sym) {
     }
 }
 
-Vec2 pointer(int x, int y, int windowHeight) {
-    return {static_cast<float>(x), static_cast<float>(windowHeight - y)};
-}
-
 }  // namespace
 
-std::optional<InputEvent> translateSdlEvent(const SDL_Event& event, int windowHeight) {
+Vec2 PointerMapping::toPicture(float x, float y) const {
+    const float px = x * outputWidth / windowWidth - pictureX;
+    const float py = y * outputHeight / windowHeight - pictureY;
+    return {px, pictureHeight - py};  // the one flip: SDL counts rows from the top
+}
+
+void SdlInput::poll(double /*time*/, std::vector<InputEvent>& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        handle(e, out);
+    }
+}
+
+void SdlInput::handle(const SDL_Event& e, std::vector<InputEvent>& out) {
     using Kind = InputEvent::Kind;
-    switch (event.type) {
+    switch (e.type) {
+        case SDL_QUIT:
+            closeRequested_ = true;
+            return;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button != SDL_BUTTON_LEFT) {
-                return std::nullopt;
+        case SDL_MOUSEBUTTONUP: {
+            // Touches come as finger events; SDL's mouse copies of them would press twice.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
+                return;
             }
-            return InputEvent{
-                event.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
-                pointer(event.button.x, event.button.y, windowHeight), Key::Other};
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (owner_ != (down ? Owner::None : Owner::Mouse)) {
+                return;
+            }
+            owner_ = down ? Owner::Mouse : Owner::None;
+            pointer(down ? Kind::PointerDown : Kind::PointerUp,
+                    {float(e.button.x), float(e.button.y)}, out);
+            return;
+        }
         case SDL_MOUSEMOTION:
-            return InputEvent{Kind::PointerMove,
-                              pointer(event.motion.x, event.motion.y, windowHeight), Key::Other};
+            if (e.motion.which != SDL_TOUCH_MOUSEID && owner_ != Owner::Finger) {
+                pointer(Kind::PointerMove, {float(e.motion.x), float(e.motion.y)}, out);
+            }
+            return;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            handleFinger(e.tfinger, e.type, out);
+            return;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (event.key.repeat) {
-                return std::nullopt;
+            if (!e.key.repeat) {
+                out.push_back(
+                    {e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, {}, keyOf(e.key.keysym)});
             }
-            return InputEvent{event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp,
-                              {},
-                              keyOf(event.key.keysym)};
+            return;
         default:
-            return std::nullopt;
+            if (const std::optional<SuspendChange> change = translateSdlSuspend(e)) {
+                if (const std::optional<InputEvent> event = suspension_.apply(*change)) {
+                    out.push_back(*event);
+                }
+            }
+            return;
     }
+}
+
+void SdlInput::handleFinger(const SDL_TouchFingerEvent& f, Uint32 type,
+                            std::vector<InputEvent>& out) {
+    using Kind = InputEvent::Kind;
+    if (f.touchId == SDL_MOUSE_TOUCHID) {
+        return;  // SDL's touch copies of the mouse
+    }
+    const bool owns = owner_ == Owner::Finger && finger_ == f.fingerId;
+    if (type == SDL_FINGERDOWN ? owner_ != Owner::None : !owns) {
+        return;
+    }
+    if (type == SDL_FINGERDOWN) {
+        owner_ = Owner::Finger;
+        finger_ = f.fingerId;
+    } else if (type == SDL_FINGERUP) {
+        owner_ = Owner::None;
+    }
+    // Finger positions are fractions of the window.
+    const PointerMapping m = mapping_();
+    const Vec2 at{f.x * m.windowWidth, f.y * m.windowHeight};
+    pointer(type == SDL_FINGERDOWN ? Kind::PointerDown
+            : type == SDL_FINGERUP ? Kind::PointerUp
+                                   : Kind::PointerMove,
+            at, out);
+}
+
+void SdlInput::pointer(InputEvent::Kind kind, Vec2 window, std::vector<InputEvent>& out) const {
+    out.push_back({kind, mapping_().toPicture(window.x, window.y), Key::Other});
 }
 
 std::optional<SuspendChange> translateSdlSuspend(const SDL_Event& event) {

@@ -12,7 +12,9 @@ namespace {
 class SdlWindow : public Window {
 public:
     SdlWindow(SDL_Window* window, std::unique_ptr<sdl::SdlDevice> device)
-        : window_(window), device_(std::move(device)) {}
+        : window_(window),
+          device_(std::move(device)),
+          input_([this] { return pointerMapping(); }) {}
     ~SdlWindow() override {
         device_.reset();
         SDL_DestroyWindow(window_);
@@ -20,7 +22,8 @@ public:
     }
 
     RenderDevice& device() override { return *device_; }
-    bool closeRequested() const override { return closeRequested_; }
+    InputSource& input() override { return input_; }
+    bool closeRequested() const override { return input_.closeRequested(); }
     bool fullScreen() const override {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     }
@@ -43,49 +46,19 @@ public:
         return SDL_OpenURL(std::string(url).c_str()) == 0;
     }
 
-    void poll(double /*time*/, std::vector<InputEvent>& out) override {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) {
-                closeRequested_ = true;
-                continue;
-            }
-            if (const std::optional<SuspendChange> change = translateSdlSuspend(e)) {
-                if (const std::optional<InputEvent> event = suspension_.apply(*change)) {
-                    out.push_back(*event);
-                }
-                continue;
-            }
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(window_, &ww, &wh);
-            std::optional<InputEvent> event = translateSdlEvent(e, wh);
-            if (!event) {
-                continue;
-            }
-            if (event->kind != InputEvent::Kind::KeyDown &&
-                event->kind != InputEvent::Kind::KeyUp) {
-                event->position = toPicture(event->position.x, float(wh) - event->position.y);
-            }
-            out.push_back(*event);
-        }
-    }
-
 private:
-    // Window coordinates to pixels of the letterboxed picture, origin at its bottom left.
-    Vec2 toPicture(float x, float y) const {
+    PointerMapping pointerMapping() const {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         const PixelRect out = device_->outputSize();
         const PixelRect box = letterbox(out);
-        const float px = x * float(out.w) / float(ww > 0 ? ww : 1);
-        const float py = y * float(out.h) / float(wh > 0 ? wh : 1);
-        return {px - float(box.x), float(box.h) - (py - float(box.y))};
+        return {float(ww > 0 ? ww : 1), float(wh > 0 ? wh : 1), float(out.w), float(out.h),
+                float(box.x),           float(box.y),           float(box.w), float(box.h)};
     }
 
     SDL_Window* window_;
     std::unique_ptr<sdl::SdlDevice> device_;
-    bool closeRequested_ = false;
-    SuspendReasons suspension_;
+    SdlInput input_;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "dialogue/player.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 
@@ -93,7 +92,7 @@ void Music::onCreate() {
     ensurePersistentPlayer(w, theBGM, "BGM(Clone)");
     ensurePersistentPlayer(w, theSe, "Se(Clone)");
     platform::SceneObject* player = w.find("Player");
-    if (player && player->getComponent<Player>()) {
+    if (player && player->getComponent("Player")) {
         ensureBox(w, "Prefabs/Talk", "Talk", 4);
         ensureBox(w, "Prefabs/Instruct", "Instruct", 5);
     }

@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 namespace zhuxi {
 
-/// Player (its fields and the dialogue operations), NPC, Instruct, StoryWayNPC, FatBoyDie.
+/// NPC, Instruct, StoryWayNPC, FatBoyDie. The Player is registered with its exploration half
+/// (exploration/exploration_components.cpp).
 void registerDialogueComponents(platform::ComponentRegistry& registry);
 
 }  // namespace zhuxi

@@ -19,27 +19,27 @@ class UiText;
 namespace zhuxi {
 
 class Instruct;
-class Map;
 class NPC;
 namespace test {
 class DialogueProbe;
 }
 void registerDialogueComponents(platform::ComponentRegistry& registry);
 
-/// The boy: runs every conversation and instruction sequence (dialogue/) and walks on the
-/// virtual stick (exploration/). One class; each subsystem's operations live in its own files.
+/// The boy's conversations and instruction sequences. Scenes name the component "Player", which
+/// is the boy as a whole: this half, and the walking on the virtual stick that
+/// `PlayerController` (exploration/player_controller.h) adds on top.
 /// Fields keep their story names and declaration order.
 class Player : public platform::Component {
 public:
-    // Dialogue: set-up (player_setup.cpp), the talk runner (player_talk.cpp), the talk
-    // commands and choices (player_commands.cpp), the instruction runner (player_instruct.cpp).
+    // Set-up (player_setup.cpp), the talk runner (player_talk.cpp), the talk commands and
+    // choices (player_commands.cpp), the instruction runner (player_instruct.cpp).
     void onCreate() override;
     void start() override;
     void JustTalk();
     void Choose(std::int32_t c);
     void JustInstruct(zhuxi::Instruct& ie);
 
-private:
+protected:
     friend class test::DialogueProbe;
     friend void registerDialogueComponents(platform::ComponentRegistry& registry);
 
@@ -65,34 +65,8 @@ private:
     int commandDepth_ = 0;
 
 public:
-    // Dialogue: end.
-
-    // Exploration: the frame step, the stick, walking and the exits
-    // (exploration/player_controller.cpp, exploration/player_move.cpp).
-    void update() override;
-    void onTriggerEnter(platform::Collider& other) override;
-
-private:
-    void PlayerMove(std::int32_t Move);
-    void waitonesecond();
-
-    // Not named by the story: the test keys, the depth rule and their bad-data exits, and the
-    // question asked before the tap gesture's full reset.
-    void testKeys();
-    void depthRule();
-    void finishWalkPose(platform::Animator* animator, float dt);
-    void askFullReset();
-    bool confirmingReset();
-    bool reportedNoMap_ = false;
-    platform::Ref<platform::SceneObject> resetConfirm_;
-    bool askedReset_ = false;
-    bool freeBeforeAsking_ = false;
-
-public:
-    // Exploration: end.
-
     // Fields, in declaration order. Public ones can be set by scene data.
-private:
+protected:
     std::string scene;
     std::int32_t talkwhere = 0;
 
@@ -101,15 +75,14 @@ public:
     std::int32_t talk_way = 0;
     std::int32_t instruct_way = 0;
 
-private:
+protected:
     float wait_ani = 0;
     float wait_inani = 0;
-    platform::Ref<zhuxi::Map> Map;
 
 public:
     platform::Ref<platform::SceneObject> MoveCtrl;
 
-private:
+protected:
     platform::Ref<platform::SceneObject> MoveCtrl_point;
 
 public:
@@ -122,7 +95,7 @@ public:
     platform::Ref<platform::SceneObject> Instruct;
     platform::Ref<platform::UiText> InstructSay;
 
-private:
+protected:
     float Speed = 2;
     float TalkSpeed = 0.1f;
     platform::Vec2 MouseDownpos;
@@ -132,7 +105,7 @@ private:
 public:
     platform::Ref<NPC> who;
 
-private:
+protected:
     platform::Ref<zhuxi::Instruct> i;
     std::string ToWhere;
     std::int32_t Scr = 0;
@@ -141,14 +114,14 @@ private:
 public:
     bool inRange = false;
 
-private:
+protected:
     std::string waitText;
     bool choose = false;
 
 public:
     std::vector<bool> CameraMove = std::vector<bool>(5, false);
 
-private:
+protected:
     std::string movewhere;
     std::int32_t wher = 0;
     std::string startNPCname;
@@ -157,14 +130,11 @@ private:
 public:
     float ReSetPhone = 0;
 
-private:
+protected:
     float wait_c = 0;
 
 public:
     float Idle_time = 0;
-
-    // Operations of the runners and the controller are declared below by the subsystems that
-    // own them; keep each group together.
 };
 
 }  // namespace zhuxi

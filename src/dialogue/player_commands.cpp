@@ -4,11 +4,11 @@
 #include <string>
 
 #include "audio/sound_effects.h"
+#include "dialogue/boss_battle.h"
 #include "dialogue/npc.h"
 #include "dialogue/player.h"
 #include "dialogue/scene_calls.h"
 #include "dialogue/script_line.h"
-#include "minigames/game_barrage.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
@@ -248,7 +248,7 @@ void Player::wait_free() {
 void Player::WaitCall() {
     platform::World& w = world();
     platform::SceneObject* camera = w.find("Main Camera");
-    if (auto* battle = camera ? camera->getComponent<GameBarrage>() : nullptr) {
+    if (auto* battle = camera ? camera->getComponent<BossBattle>() : nullptr) {
         battle->NextGameWay();
     } else {
         w.log().error("Player: no GameBarrage on \"Main Camera\" in scene \"" +

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "audio/sound_effects.h"
+#include "dialogue/boss_battle.h"
 #include "dialogue/instruct.h"
 #include "dialogue/player.h"
 #include "dialogue/scene_calls.h"
 #include "dialogue/script_line.h"
-#include "minigames/game_barrage.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
@@ -135,8 +135,8 @@ void Player::NextInstruct() {
     }
     if (script::contains(line, script::kCentrePause)) {
         platform::SceneObject* camera = w.find("Main Camera");
-        if (auto* battle = camera ? camera->getComponent<GameBarrage>() : nullptr) {
-            battle->BOSSMove = -1;
+        if (auto* battle = camera ? camera->getComponent<BossBattle>() : nullptr) {
+            battle->stopSwaying();
         } else {
             w.log().error("instruction script: no GameBarrage on \"Main Camera\" to stop (" +
                           instructContext(line) + ")");

@@ -11,11 +11,6 @@
 #include "platform/ui/graphic.h"
 #include "story/progress_keys.h"
 
-#if __has_include("exploration/map.h")
-#include "exploration/map.h"
-#define ZHUXI_HAS_MAP 1
-#endif
-
 namespace zhuxi {
 namespace {
 
@@ -55,11 +50,6 @@ void Player::start() {
     platform::SceneObject* canvas = w.find("Canvas");
     MoveCtrl = childOf(canvas, 0);
     MoveCtrl_point = childOf(childOf(MoveCtrl.get(), 0), 1);
-#ifdef ZHUXI_HAS_MAP
-    if (platform::SceneObject* camera = w.find("Main Camera")) {
-        Map = camera->getComponent<zhuxi::Map>();
-    }
-#endif
     Talk = canvas ? canvas->find("Talk") : nullptr;
     if (Talk) {
         Talk->setActive(false);

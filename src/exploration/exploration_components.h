@@ -6,8 +6,8 @@ class ComponentRegistry;
 
 namespace zhuxi {
 
-/// Map, CameraCanMove and FadeBG. The Player's exploration operation "waitonesecond" is
-/// registered with the Player type (dialogue/dialogue_components.cpp).
+/// Map, the Player (as `PlayerController`, with the fields and operations of its dialogue
+/// half), CameraCanMove and FadeBG.
 void registerExplorationComponents(platform::ComponentRegistry& registry);
 
 }  // namespace zhuxi

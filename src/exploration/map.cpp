@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "animation/in_out.h"
+#include "dialogue/player.h"
 #include "frontend/panels.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -128,7 +129,7 @@ void Map::start() {
             animator->setInteger("Move", facing_);
         }
     }
-    map_panels::setUp(*this);
+    panels().setUp();
     w.store().setString(keys::kMap, w.activeSceneName());
     if (scene == "School") {
         platform::tweenPosition(object(), platform::VectorAxis::X, 0.95f, 0);
@@ -141,23 +142,75 @@ void Map::waitschool() {
 }
 
 void Map::update() {
-    map_panels::upkeep(*this);
+    panels().upkeep();
 }
 
 void Map::UseSet(bool o) {
-    map_panels::UseSet(*this, o);
+    panels().UseSet(o);
 }
 
 void Map::UseAchievement(bool o) {
-    map_panels::UseAchievement(*this, o);
+    panels().UseAchievement(o);
 }
 
 void Map::list() {
-    map_panels::list(*this);
+    panels().list();
 }
 
 void Map::FB() {
-    map_panels::FB(*this);
+    panels().FB();
+}
+
+zhuxi::Player* Map::player() {
+    zhuxi::Player* p = Player ? Player->getComponent<zhuxi::Player>() : nullptr;
+    if (!p) {
+        world().log().error("Map: scene \"" + world().activeSceneName() +
+                            "\" has no Player set; the settings panel stays shut");
+    }
+    return p;
+}
+
+PanelProcedure Map::panels() {
+    PanelHooks hooks;
+    hooks.keptContent = &Content;
+    hooks.markOnOpen = true;
+    hooks.mayOpenSet = [this] {
+        const zhuxi::Player* p = player();
+        return p && p->free;
+    };
+    hooks.beforeOpenSet = [this] { player()->free = false; };
+    hooks.afterOpenSetSound = [this] {
+        if (platform::SceneObject* stick = player()->MoveCtrl.get()) {
+            stick->setActive(false);
+        }
+    };
+    hooks.afterClose = [this] { releasePlayer(); };
+    return PanelProcedure(
+        {*this, Set, Achievement, AudioMixer, TheBlur, SetButton, BGMSlider, SeSlider},
+        std::move(hooks));
+}
+
+void Map::releasePlayer() {
+    zhuxi::Player* p = player();
+    if (!p) {
+        return;
+    }
+    p->free = true;
+    platform::SceneObject* root = p->MoveCtrl.get();
+    platform::SceneObject* base = root ? root->child(0) : nullptr;
+    if (!base) {
+        world().log().error("Map: the virtual stick has no base to pop back in");
+        return;
+    }
+    base->setLocalScale({0, 0, 0});
+    platform::makeTimeline(*base)
+        .insert(1, platform::tweenLocalScale(*base, {1, 1, 1}, 0.5f))
+        .setEase(platform::Ease::OutBounce);
+    platform::SceneObject* pointer = base->child(1);
+    if (platform::SceneObject* knob = pointer ? pointer->child(0) : nullptr; knob && knob->rect()) {
+        knob->rect()->anchoredPosition = {0, 0};
+    }
+    root->setActive(true);
 }
 
 }  // namespace zhuxi

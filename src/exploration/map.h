@@ -29,13 +29,16 @@ struct FieldTraits<std::vector<Vec2>> {
 
 namespace zhuxi {
 
-struct MapPanelAccess;
+class PanelProcedure;
+class Player;
 
 /// The controller of a map scene, on "Main Camera": places the player and the camera at the
 /// entrance that matches the scene left before, records the scene to resume from, and holds
 /// the scene's depth-scaling rule and camera bounds. It also hosts the settings and
-/// achievements panels through the front end's shared panel procedure (frontend/panels.h),
-/// which reaches the private panel fields through `MapPanelAccess`.
+/// achievements panels through the front end's shared panel procedure (frontend/panels.h):
+/// the list is marked when the achievements panel opens, the settings panel opens only while
+/// the player is free (then the player is held and the stick hidden), and closing either panel
+/// releases the player with the stick popping back on an out-bounce timeline.
 class Map : public platform::Component {
 public:
     void onCreate() override;
@@ -70,12 +73,18 @@ public:
     void FB();
 
 private:
-    friend struct MapPanelAccess;
     friend void registerExplorationComponents(platform::ComponentRegistry& registry);
 
     void MapStart();
     void MapDoStart(std::int32_t who);
     void waitschool();
+
+    PanelProcedure panels();
+    /// The player's dialogue half; none (logged) when `Player` is unset or has none.
+    zhuxi::Player* player();
+    /// Step by step: `free` = true, the stick base pops back in from nothing (scale tween at
+    /// 1 s over 0.5 s, the timeline on out-bounce), the knob recentres and the stick root shows.
+    void releasePlayer();
 
     std::string scene;
     platform::Ref<platform::SceneObject> Content;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "dialogue/npc.h"
-#include "dialogue/player.h"
 #include "exploration/map.h"
+#include "exploration/player_controller.h"
 #include "frontend/window_cycle.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -69,7 +69,14 @@ void setKnob(platform::SceneObject* knob, platform::Vec2 anchored) {
 
 }  // namespace
 
-void Player::update() {
+void PlayerController::start() {
+    Player::start();
+    if (platform::SceneObject* camera = world().find("Main Camera")) {
+        Map = camera->getComponent<zhuxi::Map>();
+    }
+}
+
+void PlayerController::update() {
     platform::World& w = world();
     const platform::InputState& input = w.input();
     const float dt = w.time().deltaTime;
@@ -170,7 +177,7 @@ void Player::update() {
     }
 }
 
-void Player::finishWalkPose(platform::Animator* animator, float dt) {
+void PlayerController::finishWalkPose(platform::Animator* animator, float dt) {
     if (ani_close_time > 0) {
         if (animator) {
             animator->setEnabled(true);
@@ -184,7 +191,7 @@ void Player::finishWalkPose(platform::Animator* animator, float dt) {
 
 // A burst of taps is easily made by accident (a child mashing the stick): losing every
 // achievement to it would be lost data, so the gesture asks first. The P key stays immediate.
-void Player::askFullReset() {
+void PlayerController::askFullReset() {
     if (askedReset_) {
         return;
     }
@@ -204,7 +211,7 @@ void Player::askFullReset() {
     PlayerMove(0);
 }
 
-bool Player::confirmingReset() {
+bool PlayerController::confirmingReset() {
     if (!askedReset_) {
         return false;
     }
@@ -216,7 +223,7 @@ bool Player::confirmingReset() {
     return false;
 }
 
-void Player::testKeys() {
+void PlayerController::testKeys() {
     platform::World& w = world();
     const platform::InputState& input = w.input();
     if (input.keyWentDown(platform::Key::Escape)) {
@@ -230,7 +237,7 @@ void Player::testKeys() {
     }
 }
 
-void Player::depthRule() {
+void PlayerController::depthRule() {
     platform::World& w = world();
     if (!Map) {
         if (!reportedNoMap_) {
@@ -255,7 +262,7 @@ void Player::depthRule() {
     platform::tweenLocalPosition(object(), platform::VectorAxis::Z, y, 0);
 }
 
-void Player::waitonesecond() {
+void PlayerController::waitonesecond() {
     if (Dark) {
         Dark->raycastTarget = false;
     }
@@ -264,7 +271,7 @@ void Player::waitonesecond() {
     }
 }
 
-void Player::onTriggerEnter(platform::Collider& other) {
+void PlayerController::onTriggerEnter(platform::Collider& other) {
     platform::World& w = world();
     platform::SceneObject& exit = other.object();
     if (exit.tag() != "LoadScene" || !(Intime > 2)) {

@@ -1,7 +1,7 @@
 // One frame of walking in a direction of the stick, with the camera pushed along where allowed.
 
-#include "dialogue/player.h"
 #include "exploration/map.h"
+#include "exploration/player_controller.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/render/animator.h"
@@ -32,7 +32,7 @@ constexpr Step kSteps[9] = {
 
 }  // namespace
 
-void Player::PlayerMove(std::int32_t Move) {
+void PlayerController::PlayerMove(std::int32_t Move) {
     platform::World& w = world();
     auto* animator = object().getComponent<platform::Animator>();
     if (Move == 0) {

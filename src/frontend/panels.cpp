@@ -5,8 +5,6 @@
 #include <string_view>
 
 #include "animation/in_out.h"
-#include "dialogue/player.h"
-#include "exploration/map.h"
 #include "frontend/frontend_settings.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
@@ -272,81 +270,4 @@ void PanelProcedure::upkeep() {
     }
 }
 
-/// `Map` keeps its blur amount and content box private; `map.h` names this as its friend.
-struct MapPanelAccess {
-    static zhuxi::Player* player(Map& map) {
-        zhuxi::Player* p = map.Player ? map.Player->getComponent<zhuxi::Player>() : nullptr;
-        if (!p) {
-            map.world().log().error("Map: scene \"" + map.world().activeSceneName() +
-                                    "\" has no Player set; the settings panel stays shut");
-        }
-        return p;
-    }
-
-    static PanelProcedure panels(Map& map) {
-        PanelHooks hooks;
-        hooks.keptContent = &map.Content;
-        hooks.markOnOpen = true;
-        hooks.mayOpenSet = [&map] {
-            const zhuxi::Player* p = player(map);
-            return p && p->free;
-        };
-        hooks.beforeOpenSet = [&map] { player(map)->free = false; };
-        hooks.afterOpenSetSound = [&map] {
-            if (platform::SceneObject* stick = player(map)->MoveCtrl.get()) {
-                stick->setActive(false);
-            }
-        };
-        hooks.afterClose = [&map] { map_panels::releasePlayer(map); };
-        return PanelProcedure({map, map.Set, map.Achievement, map.AudioMixer, map.TheBlur,
-                               map.SetButton, map.BGMSlider, map.SeSlider},
-                              std::move(hooks));
-    }
-};
-
-namespace map_panels {
-
-void setUp(Map& map) {
-    MapPanelAccess::panels(map).setUp();
-}
-void upkeep(Map& map) {
-    MapPanelAccess::panels(map).upkeep();
-}
-void UseSet(Map& map, bool open) {
-    MapPanelAccess::panels(map).UseSet(open);
-}
-void UseAchievement(Map& map, bool open) {
-    MapPanelAccess::panels(map).UseAchievement(open);
-}
-void list(Map& map) {
-    MapPanelAccess::panels(map).list();
-}
-void FB(Map& map) {
-    MapPanelAccess::panels(map).FB();
-}
-
-void releasePlayer(Map& map) {
-    zhuxi::Player* player = MapPanelAccess::player(map);
-    if (!player) {
-        return;
-    }
-    player->free = true;
-    platform::SceneObject* root = player->MoveCtrl.get();
-    platform::SceneObject* base = root ? root->child(0) : nullptr;
-    if (!base) {
-        map.world().log().error("Map: the virtual stick has no base to pop back in");
-        return;
-    }
-    base->setLocalScale({0, 0, 0});
-    platform::makeTimeline(*base)
-        .insert(1, platform::tweenLocalScale(*base, {1, 1, 1}, 0.5f))
-        .setEase(platform::Ease::OutBounce);
-    platform::SceneObject* pointer = base->child(1);
-    if (platform::SceneObject* knob = pointer ? pointer->child(0) : nullptr; knob && knob->rect()) {
-        knob->rect()->anchoredPosition = {0, 0};
-    }
-    root->setActive(true);
-}
-
-}  // namespace map_panels
 }  // namespace zhuxi

@@ -13,8 +13,6 @@ class Slider;
 
 namespace zhuxi {
 
-class Map;
-
 /// The mixer level in dB for a stored volume `v` (0..1): steep and linear up to 0.1, gentle
 /// above. The threshold is compared in single precision, so 0.1f itself is on the steep side.
 float volumeDb(float v);
@@ -60,7 +58,8 @@ struct PanelHooks {
 ///
 ///     hooks.mayOpenSet = hooks.mayCloseSet = [this] { return cd <= 0; };
 ///
-/// `Map` runs it through the `map_panels` functions below.
+/// `Map` (exploration/map.cpp) marks the list on opening and holds the player while the
+/// settings panel is open.
 class PanelProcedure {
 public:
     explicit PanelProcedure(PanelFields fields, PanelHooks hooks = {});
@@ -89,25 +88,5 @@ private:
     PanelFields f_;
     PanelHooks hooks_;
 };
-
-/// The panel procedure as the map scenes run it, for `Map` (exploration/) to call. Each takes
-/// the scene's `Map`, which must have its `Player` set. Differences from the other hosts:
-/// the list is marked when the achievements panel opens, the settings panel opens only while
-/// the player is free (then the player is held and the stick hidden), and closing either panel
-/// releases the player with the stick popping back on an out-bounce timeline.
-///
-/// `Map` runs `setUp` in its start step and `upkeep` every frame; its panel buttons' operations
-/// forward to the functions of the same names.
-namespace map_panels {
-void setUp(Map& map);
-void upkeep(Map& map);
-void UseSet(Map& map, bool open);
-void UseAchievement(Map& map, bool open);
-void list(Map& map);
-void FB(Map& map);
-/// Step by step: `free` = true, the stick base pops back in from nothing (scale tween at 1 s
-/// over 0.5 s, the timeline on out-bounce), the knob recentres and the stick root shows.
-void releasePlayer(Map& map);
-}  // namespace map_panels
 
 }  // namespace zhuxi

@@ -139,6 +139,10 @@ void GameBarrage::update() {
     }
 }
 
+void GameBarrage::stopSwaying() {
+    BOSSMove = -1;
+}
+
 void GameBarrage::NextGameWay() {
     platform::World& w = world();
     platform::SceneObject* avatar = Player ? &Player->object() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dialogue/boss_battle.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -19,14 +20,14 @@ class GamePlayer;
 /// The boss battle's director on "Main Camera": five phases of waves and narrated pauses, the
 /// spawn chains of the hazards, the boss's sway, the storm, the hit points, the win and the
 /// defeat.
-class GameBarrage : public platform::Component {
+class GameBarrage : public platform::Component, public BossBattle {
 public:
     void start() override;
     void update() override;
 
     void ResetHP();
-    /// Advances the battle by one phase.
-    void NextGameWay();
+    void NextGameWay() override;
+    void stopSwaying() override;
     void WaitCall();
     void waitOpen();
     void newBarrage();

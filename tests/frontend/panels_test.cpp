@@ -5,9 +5,9 @@
 
 #include "dialogue/player.h"
 #include "exploration/map.h"
+#include "frontend/frontend_fixture.h"
 #include "frontend/frontend_settings.h"
 #include "frontend/panels.h"
-#include "frontend/frontend_fixture.h"
 #include "platform/store/progress_store.h"
 #include "story/progress_keys.h"
 
@@ -197,14 +197,14 @@ TEST_F(MapPanelsTest, OpensOnlyForAFreePlayerAndHoldsItWhileOpen) {
     ASSERT_TRUE(world.loadSceneNow("Street2"));
     world.step(kFrame);
     ASSERT_FALSE(player().free);
-    map_panels::UseSet(map(), true);
+    map().UseSet(true);
     step(0.1);
     EXPECT_FALSE(setPanel().activeSelf()) << "the player is not free yet";
     EXPECT_EQ(blur(), 0);
 
     step(1);
     ASSERT_TRUE(player().free);
-    map_panels::UseSet(map(), true);
+    map().UseSet(true);
     EXPECT_TRUE(setPanel().activeSelf());
     EXPECT_FALSE(player().free);
     EXPECT_FALSE(stick().activeSelf());
@@ -216,11 +216,11 @@ TEST_F(MapPanelsTest, OpensOnlyForAFreePlayerAndHoldsItWhileOpen) {
 TEST_F(MapPanelsTest, ClosingReleasesThePlayerWithTheStickPoppingBack) {
     ASSERT_TRUE(world.loadSceneNow("Street2"));
     step(1.1);
-    map_panels::UseSet(map(), true);
-    map_panels::UseAchievement(map(), true);
+    map().UseSet(true);
+    map().UseAchievement(true);
     step(0.6);
     object("Canvas/Stick/Base/Pointer/Knob").rect()->anchoredPosition = {0, 90};
-    map_panels::UseAchievement(map(), false);
+    map().UseAchievement(false);
     EXPECT_TRUE(player().free);
     EXPECT_TRUE(stick().activeSelf());
     EXPECT_EQ(base().localScale().x, 0);
@@ -242,8 +242,8 @@ TEST_F(MapPanelsTest, MarksTheListWhenTheAchievementsPanelOpens) {
     step(1.1);
     platform::SceneObject& entries = *object("Canvas/Achievement/Scroll/Viewport/Content").child(0);
     EXPECT_FALSE(entries.child(0)->child(4)->activeSelf()) << "not marked at set-up";
-    map_panels::UseSet(map(), true);
-    map_panels::UseAchievement(map(), true);
+    map().UseSet(true);
+    map().UseAchievement(true);
     EXPECT_TRUE(entries.child(0)->child(4)->activeSelf());
     EXPECT_FALSE(entries.child(0)->child(3)->activeSelf());
     EXPECT_FALSE(entries.child(1)->child(4)->activeSelf());

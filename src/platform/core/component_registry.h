@@ -198,8 +198,9 @@ class ComponentTypeBuilder {
 public:
     explicit ComponentTypeBuilder(ComponentType& type) : type_(&type) {}
 
-    template <class M>
-    ComponentTypeBuilder& field(std::string name, M T::*member) {
+    /// `member` may be declared by a base class of T.
+    template <class M, class C>
+    requires std::is_base_of_v<C, T> ComponentTypeBuilder& field(std::string name, M C::*member) {
         type_->addField(std::move(name),
                         [member](Component& c, const nlohmann::json& v, const FieldContext& ctx) {
                             return FieldTraits<M>::read(v, ctx, static_cast<T&>(c).*member);
@@ -208,9 +209,9 @@ public:
     }
 
     /// An enum field read by its enumerator names, `names[i]` being the value i.
-    template <class E>
-    requires std::is_enum_v<E> ComponentTypeBuilder& field(std::string name, E T::*member,
-                                                           std::vector<std::string> names) {
+    template <class E, class C>
+    requires(std::is_enum_v<E>&& std::is_base_of_v<C, T>) ComponentTypeBuilder& field(
+        std::string name, E C::*member, std::vector<std::string> names) {
         static_assert(sizeof(E) == sizeof(std::int32_t), "enum fields are 32-bit");
         type_->addField(std::move(name),
                         [member, names = std::move(names)](Component& c, const nlohmann::json& v,
@@ -231,8 +232,9 @@ public:
     }
 
     /// An operation of one argument (int, float, bool, string or scene object) for UI bindings.
-    template <class A>
-    ComponentTypeBuilder& operation(std::string name, void (T::*fn)(A)) {
+    template <class A, class C>
+    requires std::is_base_of_v<C, T> ComponentTypeBuilder& operation(std::string name,
+                                                                     void (C::*fn)(A)) {
         constexpr std::size_t kind = operationArgumentKind<A>();
         type_->addArgumentOperation(std::move(name),
                                     {kind, [fn](Component& c, const OperationArgument& a) {

@@ -23,7 +23,7 @@ protected:
         talkTo("Aunt");
     }
     platform::SceneObject& option(int c) { return *talkBox().child(3)->child(c - 1); }
-    void click(int c) { option(c).getComponent<platform::Button>()->onClick.invoke(log); }
+    void click(int c) { tapAt(onScreen(option(c))); }
 };
 
 TEST_F(CommandsTest, TheEightLineChoiceWaitsThenFollowsTheChosenTarget) {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/game_fixture.h"
 #include "dialogue/instruct.h"
 #include "dialogue/npc.h"
 #include "dialogue/player.h"
-#include "app/game_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/ui/graphic.h"
 
@@ -28,7 +28,8 @@ public:
 inline std::string dialogueScene(const std::string& objects, const std::string& canvas = "") {
     return R"({"objects": [
         {"name": "Main Camera", "components": [{"type": "Music"}, {"type": "Camera"}]},
-        {"name": "Canvas", "rect": {"size": [1920, 1080]}, "children": [
+        {"name": "Canvas", "rect": {"size": [1920, 1080]}, "components": [{"type": "Canvas"}],
+         "children": [
             {"name": "MoveCtrl", "rect": {}, "children": [
                 {"name": "Base", "rect": {}, "children": [
                     {"name": "Ring", "rect": {}},
@@ -51,23 +52,9 @@ inline std::string npcJson(const std::string& object, const std::string& name,
            R"(", "Talk": )" + talk + R"(, "LoopTalk": )" + loopTalk + extra + "}]}";
 }
 
-/// Input events handed to the world on its next poll.
-class QueuedInput final : public platform::InputSource {
-public:
-    void push(platform::InputEvent e) { queued_.push_back(e); }
-    void poll(double, std::vector<platform::InputEvent>& out) override {
-        out.insert(out.end(), queued_.begin(), queued_.end());
-        queued_.clear();
-    }
-
-private:
-    std::vector<platform::InputEvent> queued_;
-};
-
 class DialogueTest : public GameTest {
 protected:
     DialogueTest() {
-        world.setInputSource(&input);
         registerGame();
         for (const char* clip : {"Next", "Choose", "Popup", "Win"}) {
             writeClip(std::string("Music/Se/") + clip, 0.4);
@@ -129,8 +116,6 @@ protected:
         }
         return out;
     }
-    QueuedInput input;
-
     bool logged(const std::string& fragment) const { return sink->contains(fragment); }
     int errors() const {
         int n = 0;

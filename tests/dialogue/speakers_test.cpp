@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dialogue/dialogue_fixture.h"
 #include "dialogue/fat_boy_die.h"
 #include "dialogue/story_way_npc.h"
-#include "dialogue/dialogue_fixture.h"
 #include "platform/store/progress_store.h"
 #include "story/progress_keys.h"
 
@@ -12,11 +12,18 @@ namespace {
 class SpeakersTest : public DialogueTest {
 protected:
     bool talking() { return talkBox().activeSelf() && !player().free; }
+    /// A speaker object's JSON with a collider to tap, away from the player.
+    static std::string tappable(std::string speaker) {
+        const std::string components = R"("components": [)";
+        speaker.replace(speaker.find(components), components.size(),
+                        R"("position": [3, 1, 0], "components": [{"type": "BoxCollider"}, )");
+        return speaker;
+    }
 };
 
 TEST_F(SpeakersTest, AStartSayCharacterTalksAfterOnePointZeroFiveSecondsOncePerStep) {
-    writeScene("School", dialogueScene(npcJson("Mom", "Mom", R"(["早"])", R"(["又見面"])",
-                                               R"(, "StartSay": true)")));
+    writeScene("School", dialogueScene(tappable(npcJson("Mom", "Mom", R"(["早"])", R"(["又見面"])",
+                                                        R"(, "StartSay": true)"))));
     ASSERT_TRUE(world.loadSceneNow("School"));
     step(1.03);
     EXPECT_FALSE(talking());
@@ -35,7 +42,7 @@ TEST_F(SpeakersTest, AStartSayCharacterTalksAfterOnePointZeroFiveSecondsOncePerS
     EXPECT_FALSE(talking()) << "a tap is refused while the player walks";
     EXPECT_TRUE(heard("Music/Se/Popup").empty());
     player().Idle_time = 0.5f;
-    npc("Mom").onTap();
+    tapAt(onScreenThroughCamera(*world.find("Mom")));
     step(kFrame);
     EXPECT_TRUE(talking());
     EXPECT_EQ(heard("Music/Se/Popup"), (std::vector<std::pair<float, float>>{{0.15f, 0.9f}}));
@@ -117,9 +124,9 @@ TEST_F(SpeakersTest, AFoundDogIsGoneFromTheStartAndOthersStay) {
 }
 
 TEST_F(SpeakersTest, TappingAnInstructionSourceStartsItAtOnceWhenFree) {
-    writeScene("Mpark1", dialogueScene(instructJson("Sign", "")));
+    writeScene("Mpark1", dialogueScene(tappable(instructJson("Sign", ""))));
     enter("Mpark1");
-    source("Sign").onTap();
+    tapAt(onScreenThroughCamera(*world.find("Sign")));
     EXPECT_FALSE(player().free);
     EXPECT_TRUE(world.find("Canvas")->find("Instruct")->activeSelf());
 }

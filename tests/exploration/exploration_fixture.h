@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game_fixture.h"
 #include "dialogue/player.h"
 #include "exploration/map.h"
-#include "app/game_fixture.h"
-#include "platform/input/input_source.h"
 #include "platform/render/animator.h"
 #include "platform/system/app_data_folder.h"
 #include "platform/ui/display.h"
@@ -14,16 +13,6 @@
 #include "story/setting.h"
 
 namespace zhuxi::test {
-
-/// Pointer and key events handed to the next frame.
-class QueuedInput : public platform::InputSource {
-public:
-    void poll(double, std::vector<platform::InputEvent>& out) override {
-        out.insert(out.end(), pending.begin(), pending.end());
-        pending.clear();
-    }
-    std::vector<platform::InputEvent> pending;
-};
 
 /// What a map scene of the tests holds; every value is scene data.
 struct MapSceneData {
@@ -52,7 +41,6 @@ protected:
     ExplorationTest() {
         registerGame();
         Setting::before_scene.clear();
-        world.setInputSource(&input);
         world.setService<platform::Display>(&display);
         world.setService<platform::AppDataFolder>(&dataFolder);
         world.setService<platform::AnimatorControllers>(&controllers);
@@ -99,21 +87,17 @@ protected:
         ASSERT_TRUE(player().free) << "the player should walk 1 s after the start";
     }
 
-    void press(float x, float y) {
-        input.pending.push_back({platform::InputEvent::Kind::PointerDown, {x, y}});
-    }
-    void moveTo(float x, float y) {
-        input.pending.push_back({platform::InputEvent::Kind::PointerMove, {x, y}});
-    }
+    void press(float x, float y) { input.push({platform::InputEvent::Kind::PointerDown, {x, y}}); }
+    void moveTo(float x, float y) { input.push({platform::InputEvent::Kind::PointerMove, {x, y}}); }
     void release() {
         const platform::Vec2 at = world.input().pointerPosition();
-        input.pending.push_back({platform::InputEvent::Kind::PointerUp, at});
+        input.push({platform::InputEvent::Kind::PointerUp, at});
     }
     /// Down in this frame, up in the next.
     void key(platform::Key k) {
-        input.pending.push_back({platform::InputEvent::Kind::KeyDown, {}, k});
+        input.push({platform::InputEvent::Kind::KeyDown, {}, k});
         world.step(kFrame);
-        input.pending.push_back({platform::InputEvent::Kind::KeyUp, {}, k});
+        input.push({platform::InputEvent::Kind::KeyUp, {}, k});
         world.step(kFrame);
     }
 
@@ -132,7 +116,6 @@ protected:
         return false;
     }
 
-    QueuedInput input;
     platform::Screen screen{nullptr, textures, nullptr};
     platform::Display display{screen, nullptr};
     platform::AppDataFolder dataFolder{root / "data"};

@@ -217,8 +217,8 @@ TEST_F(MakeFlowerTest, TheEndPointIsThePreviousFramesPointer) {
     pointFirstNote(0);
     press(800, 500);
     world.step(kFrame);
-    input.pending.push_back({platform::InputEvent::Kind::PointerMove, {900, 500}});
-    input.pending.push_back({platform::InputEvent::Kind::PointerUp, {900, 500}});
+    input.push({platform::InputEvent::Kind::PointerMove, {900, 500}});
+    input.push({platform::InputEvent::Kind::PointerUp, {900, 500}});
     world.step(kFrame);
     EXPECT_EQ(notes(), 20u) << "the drag of the release frame is not seen";
     EXPECT_FALSE(object("Canvas/Bad").activeSelf());

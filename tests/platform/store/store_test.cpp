@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/store/child_guard.h"
 #include "platform/store/faulty_disk.h"
 #include "platform/store/progress_store.h"
 
@@ -397,17 +398,6 @@ TEST_F(SqliteStore, NanComesBackAsNan) {
     EXPECT_TRUE(std::isnan(store->getFloat("nan")));
 }
 
-// Kills the child when a check fails before the test does.
-struct ChildGuard {
-    pid_t pid;
-    ~ChildGuard() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 std::string keyOf(std::int32_t i) {
     return "場景.物件" + std::to_string(i);
 }
@@ -418,7 +408,7 @@ std::string textOf(std::int32_t i) {
 TEST_F(SqliteStore, KilledWriterLosesNoCommittedKey) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    ChildGuard child{fork()};
+    test::ChildGuard child{fork()};
     ASSERT_GE(child.pid, 0);
     if (child.pid == 0) {
         close(pipeFds[0]);
@@ -789,7 +779,7 @@ TEST_F(SqliteStore, ATransactionIsAllOrNothingWhenTheProcessIsKilledAfterAnyWrit
     for (std::uint64_t n = 1; outcomes.empty() || outcomes.back() != Outcome::New; ++n) {
         SCOPED_TRACE("killed after write " + std::to_string(n));
         ASSERT_LT(n, 200u) << "the reset never finished";
-        ChildGuard child{fork()};
+        test::ChildGuard child{fork()};
         ASSERT_GE(child.pid, 0);
         if (child.pid == 0) {
             test::FaultyDisk disk({});

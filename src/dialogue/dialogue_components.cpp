@@ -1,5 +1,6 @@
 #include "dialogue/dialogue_components.h"
 
+#include "dialogue/continue_mark.h"
 #include "dialogue/fat_boy_die.h"
 #include "dialogue/instruct.h"
 #include "dialogue/npc.h"
@@ -10,6 +11,10 @@
 namespace zhuxi {
 
 void registerDialogueComponents(platform::ComponentRegistry& registry) {
+    registry.add<ContinueMark>("ContinueMark")
+        .field("depth", &ContinueMark::depth)
+        .field("period", &ContinueMark::period);
+
     registry.add<NPC>("NPC")
         .field("Name", &NPC::Name)
         .field("Talk", &NPC::Talk)

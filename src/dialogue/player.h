@@ -63,6 +63,9 @@ protected:
     std::string speakerContext(const std::string& line) const;
     std::string instructContext(const std::string& line) const;
     int commandDepth_ = 0;
+    // The ▼ of each box, when the box has one (its child "Continue").
+    platform::Ref<platform::SceneObject> talkMark_;
+    platform::Ref<platform::SceneObject> instructMark_;
 
 public:
     // Fields, in declaration order. Public ones can be set by scene data.

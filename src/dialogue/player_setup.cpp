@@ -59,6 +59,9 @@ void Player::start() {
         Instruct->setActive(false);
     }
     InstructSay = textOf(childOf(Instruct.get(), 1));
+    // Optional: boxes without a mark simply show none.
+    talkMark_ = Talk ? Talk->find("Continue") : nullptr;
+    instructMark_ = Instruct ? Instruct->find("Continue") : nullptr;
     TalkSay = textOf(childOf(Talk.get(), 4));
     PTalkSay = textOf(childOf(Talk.get(), 7));
     LActor = childOf(Talk.get(), 2);

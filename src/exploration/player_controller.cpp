@@ -103,6 +103,7 @@ void PlayerController::update() {
     TheSize = w.screenSize();
     if (confirmingReset()) {
         // The question takes every input until it is answered; time still runs.
+        showContinueMarks(false);
         finishWalkPose(animator, dt);
         if (!contains(scene, "Story") && !contains(scene, "Boss")) {
             depthRule();
@@ -154,6 +155,7 @@ void PlayerController::update() {
         NextInstruct();
     }
 
+    showContinueMarks(true);
     finishWalkPose(animator, dt);
 
     testKeys();
@@ -175,6 +177,18 @@ void PlayerController::update() {
             w.log().info("截圖了");
         }
     }
+}
+
+// Shown on the frames whose key or press steps 6 and 7 take, from the first one on; a taken
+// press starts the next line, whose wait hides the mark in the same frame.
+void PlayerController::showContinueMarks(bool takesInput) {
+    const auto show = [](platform::SceneObject* mark, bool shown) {
+        if (mark && mark->activeSelf() != shown) {
+            mark->setActive(shown);
+        }
+    };
+    show(talkMark_.get(), takesInput && talk_way > 0 && wait_ani <= 0);
+    show(instructMark_.get(), takesInput && instruct_way > 0 && wait_inani <= 0);
 }
 
 void PlayerController::finishWalkPose(platform::Animator* animator, float dt) {

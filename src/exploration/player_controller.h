@@ -37,6 +37,7 @@ private:
     void finishWalkPose(platform::Animator* animator, float dt);
     void askFullReset();
     bool confirmingReset();
+    void showContinueMarks(bool takesInput);
 
     platform::Ref<zhuxi::Map> Map;
     bool reportedNoMap_ = false;

@@ -66,7 +66,8 @@ TEST_F(MusicTest, PlayersAreMadeOnceAndBoxesOnlyWhereThereIsAPlayer) {
     EXPECT_EQ(canvas->child(4)->name(), "Talk");
     EXPECT_EQ(canvas->child(5)->name(), "Instruct");
     EXPECT_EQ(canvas->child(6)->name(), "Dark");
-    EXPECT_EQ(world.find("Canvas/Talk")->childCount(), 8u);
+    ASSERT_EQ(world.find("Canvas/Talk")->childCount(), 9u);
+    EXPECT_EQ(world.find("Canvas/Talk")->child(8)->name(), "Continue");
 }
 
 TEST_F(MusicTest, NoSecondTalkBoxAndNoBoxesWithoutAPlayerComponent) {

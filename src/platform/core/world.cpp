@@ -53,7 +53,7 @@ void World::step(float deltaTime) {
     runFrameSteps();
     delayedCalls_.runDue(time_.time, *this);
     if (tweens_) {
-        tweens_->advance(*this, deltaTime);
+        tweens_->advance(*this, time_.deltaTime);
     }
     routeTaps();
     finishFrame();

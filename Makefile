@@ -6,7 +6,7 @@ ARGS       ?=
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: setup build run test test-release test-asan bench format
+.PHONY: setup build run test test-release test-asan bench format explore
 
 setup:
 	@tools/setup.sh
@@ -29,6 +29,15 @@ test-asan:
 	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZHUXI_SANITIZE=ON -DZHUXI_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Every branch of the whole story; the report and the content warnings it proves go to
+# $(BUILD)/explore-report.
+explore: build
+	@status=0; \
+	$(BUILD)/tools/zhuxi-explore --report $(BUILD)/explore-report $(ARGS) || status=$$?; \
+	$(BUILD)/tools/zhuxi-check-scripts \
+	    --explored $(BUILD)/explore-report/unreachable.tsv $(BUILD)/content || status=$$?; \
+	exit $$status
 
 bench: build
 	$(BUILD)/bench/zhuxi_bench

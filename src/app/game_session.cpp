@@ -79,7 +79,8 @@ GameSession::SessionLog::SessionLog(std::shared_ptr<platform::LogSink> echo,
 std::unique_ptr<GameSession> GameSession::open(const Options& options,
                                                const platform::ComponentRegistry& registry,
                                                platform::Window* window, std::ostream& messages,
-                                               std::shared_ptr<platform::LogSink> echo) {
+                                               std::shared_ptr<platform::LogSink> echo,
+                                               std::unique_ptr<platform::StoreBackend> store) {
     const std::optional<std::filesystem::path> data = dataFolder(options, messages);
     if (!data) {
         return nullptr;
@@ -90,18 +91,20 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options,
         messages << "zhuxi: cannot write log file " << logPath << "\n";
         return nullptr;
     }
-    return std::unique_ptr<GameSession>(
-        new GameSession(options, registry, *data, window, std::move(echo), std::move(logFile)));
+    return std::unique_ptr<GameSession>(new GameSession(
+        options, registry, *data, window, std::move(echo), std::move(logFile), std::move(store)));
 }
 
 GameSession::GameSession(const Options& options, const platform::ComponentRegistry& registry,
                          const std::filesystem::path& data, platform::Window* window,
                          std::shared_ptr<platform::LogSink> echo,
-                         std::shared_ptr<platform::FileLogSink> logFile)
+                         std::shared_ptr<platform::FileLogSink> logFile,
+                         std::unique_ptr<platform::StoreBackend> store)
     : log_(std::move(echo), std::move(logFile)),
       software_(window ? nullptr : softwareDevice(options, log_.log)),
       fonts_(std::make_unique<FontOnFirstUse>(options.contentDir / "fonts", log_.log)),
-      store_(platform::openSqliteStoreBackend(data / "progress.db", log_.log)),
+      store_(store ? std::move(store)
+                   : platform::openSqliteStoreBackend(data / "progress.db", log_.log)),
       random_(options.seed),
       content_(options.contentDir, registry),
       // Headless runs are heard by nobody: the null device keeps the state tests read.

@@ -36,11 +36,13 @@ namespace zhuxi {
 class GameSession {
 public:
     /// The session, or none after saying why to `messages`. `echo`, if given, receives every log
-    /// line as well as the log file. `window` (may be none) must outlive the session.
-    static std::unique_ptr<GameSession> open(const Options& options,
-                                             const platform::ComponentRegistry& registry,
-                                             platform::Window* window, std::ostream& messages,
-                                             std::shared_ptr<platform::LogSink> echo = nullptr);
+    /// line as well as the log file. `window` (may be none) must outlive the session. `store`,
+    /// if given, holds the progress instead of the SQLite file in the data folder.
+    static std::unique_ptr<GameSession> open(
+        const Options& options, const platform::ComponentRegistry& registry,
+        platform::Window* window, std::ostream& messages,
+        std::shared_ptr<platform::LogSink> echo = nullptr,
+        std::unique_ptr<platform::StoreBackend> store = nullptr);
 
     platform::World& world() { return world_; }
     platform::ProgressStore& store() { return store_; }
@@ -54,7 +56,8 @@ private:
     GameSession(const Options& options, const platform::ComponentRegistry& registry,
                 const std::filesystem::path& data, platform::Window* window,
                 std::shared_ptr<platform::LogSink> echo,
-                std::shared_ptr<platform::FileLogSink> logFile);
+                std::shared_ptr<platform::FileLogSink> logFile,
+                std::unique_ptr<platform::StoreBackend> store);
 
     /// Built first, with its sinks, so that what the other members report on the way is kept.
     struct SessionLog {

@@ -9,6 +9,7 @@
 #include "dialogue/player.h"
 #include "dialogue/scene_calls.h"
 #include "dialogue/script_line.h"
+#include "dialogue/script_watch.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
@@ -94,6 +95,10 @@ void Player::Command(const std::string& line, std::int32_t list) {
             if (auto* text = label ? label->getComponent<platform::UiText>() : nullptr) {
                 text->text = lines[static_cast<std::size_t>(talk_way + c)];
             }
+        }
+        if (auto* watch = w.service<ScriptWatch>()) {
+            watch->choiceOffered(who->object(), list == 0 ? ScriptList::Talk : ScriptList::LoopTalk,
+                                 talk_way - 1, n);
         }
         talk_way += n + 1;
     }
@@ -206,6 +211,9 @@ void Player::Choose(std::int32_t c) {
     if (!target) {
         abortTalk("", "option " + std::to_string(c) + " has no target line in the list");
         return;
+    }
+    if (auto* watch = w.service<ScriptWatch>()) {
+        watch->choiceTaken(c);
     }
     talk_way = *target;
     wait_ani = 1;

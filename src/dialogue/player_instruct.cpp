@@ -9,6 +9,7 @@
 #include "dialogue/player.h"
 #include "dialogue/scene_calls.h"
 #include "dialogue/script_line.h"
+#include "dialogue/script_watch.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
@@ -65,6 +66,9 @@ void Player::NextInstruct() {
     }
     const std::string line = i->Talk[static_cast<std::size_t>(instruct_way - 1)];
     if (!script::isCommand(line)) {
+        if (auto* watch = w.service<ScriptWatch>()) {
+            watch->lineShown(i->object(), ScriptList::Instruct, instruct_way - 1, "");
+        }
         const float length = static_cast<float>(script::utf16Length(line));
         if (InstructSay) {
             InstructSay->text.clear();

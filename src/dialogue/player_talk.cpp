@@ -8,6 +8,7 @@
 #include "dialogue/player.h"
 #include "dialogue/scene_calls.h"
 #include "dialogue/script_line.h"
+#include "dialogue/script_watch.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/render/animator.h"
@@ -134,6 +135,10 @@ void Player::NextTalk() {
     if (script::isCommand(line)) {
         Command(line, repeat ? 1 : 0);
         return;
+    }
+    if (auto* watch = w.service<ScriptWatch>()) {
+        watch->lineShown(who->object(), repeat ? ScriptList::LoopTalk : ScriptList::Talk,
+                         talk_way - 1, who->Name);
     }
     empty(TalkSay);
     empty(PTalkSay);

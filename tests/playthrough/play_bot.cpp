@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "dialogue/instruct.h"
+#include "dialogue/npc.h"
 #include "dialogue/player.h"
 #include "minigames/bamboo.h"
 #include "minigames/barrage.h"
@@ -36,6 +38,10 @@ constexpr double kReaction = 0.4;
 constexpr double kChoiceDelay = 1.5 + kReaction;
 // Long enough after a release for the boy to count as standing still, as a tap on him needs.
 constexpr double kSettle = 0.3;
+// How long the boy may stand free with nothing left to do before the bot asks again.
+constexpr double kStall = 6;
+// How long the bot walks about for a speaker it cannot tap before it leaves it.
+constexpr float kGiveUp = 25;
 
 Player* findPlayer(platform::World& world) {
     SceneObject* o = world.find("Player");
@@ -78,6 +84,17 @@ void forEachComponent(SceneObject& o, F&& f) {
     }
     for (std::size_t c = 0; c < o.childCount(); ++c) {
         forEachComponent<T>(*o.child(c), f);
+    }
+}
+
+template <class F>
+void forEachObject(SceneObject& o, F&& f) {
+    if (!o.activeInHierarchy()) {
+        return;
+    }
+    f(o);
+    for (std::size_t c = 0; c < o.childCount(); ++c) {
+        forEachObject(*o.child(c), f);
     }
 }
 
@@ -130,6 +147,12 @@ Vec2 swipeFor(float degrees) {
 PlayBot::PlayBot(platform::World& world, platform::TextureCache& textures, PlayPlan plan)
     : world_(world), textures_(textures), plan_(std::move(plan)) {}
 
+void PlayBot::resumeAt(std::size_t visit) {
+    resumeVisit_ = visit;
+    visit_ = visit;
+    scene_.clear();
+}
+
 void PlayBot::poll(double time, std::vector<InputEvent>& out) {
     if (world_.activeSceneName() != scene_) {
         enterScene(time);
@@ -155,17 +178,54 @@ void PlayBot::enterScene(double now) {
     if (walking_) {
         stopWalking(now);
     }
-    const std::size_t from = first ? 0 : visit_ + 1;
     std::size_t found = plan_.visits.size();
-    for (std::size_t v = from; v < plan_.visits.size(); ++v) {
-        if (plan_.visits[v].scene == scene_) {
-            found = v;
-            break;
+    const bool back = !trail_.empty() && scene_ == trail_.back();
+    const bool deeper = !trail_.empty() && !back && scene_ == exit_;
+    if (back) {
+        trail_.pop_back();
+        found = visit_;
+    } else if (deeper) {
+        found = visit_;
+    } else if (resumeVisit_ && scene_ == "Title") {
+        found = visit_;
+    } else if (resumeVisit_) {
+        // The game comes back in the last map scene it started: the latest stay there.
+        for (std::size_t v = *resumeVisit_ + 1; found == plan_.visits.size() && v-- > 0;) {
+            if (plan_.visits[v].scene == scene_) {
+                found = v;
+            }
+        }
+        resumeVisit_.reset();
+    } else {
+        trail_.clear();
+        resumeVisit_.reset();
+        const std::size_t from = first ? 0 : visit_ + 1;
+        for (std::size_t v = from; v < plan_.visits.size(); ++v) {
+            if (plan_.visits[v].scene == scene_) {
+                found = v;
+                break;
+            }
+        }
+        // Sent back (a lost battle, a way back): play the latest stay there again.
+        for (std::size_t v = std::min(visit_ + 1, plan_.visits.size());
+             found == plan_.visits.size() && v-- > 0;) {
+            if (plan_.visits[v].scene == scene_) {
+                found = v;
+            }
         }
     }
     diary_.push_back("scene " + scene_ +
                      (found == plan_.visits.size() ? " (not in the plan)" : ""));
     visit_ = found;
+    tapsReady_ = false;
+    askedTap_ = static_cast<std::size_t>(-1);
+    seekingTap_ = static_cast<std::size_t>(-1);
+    if (scene_ == "Boss") {
+        ++battles_;
+        dodging_ = chooser_ ? chooser_->dodging(battles_) : Dodging::clean;
+        hitPointsSeen_ = -1;
+        hitTaken_ = false;
+    }
     nextTap_ = 0;
     awaiting_.clear();
     attempts_ = 0;
@@ -290,10 +350,40 @@ void PlayBot::dodge(Player& player, double now) {
     if (!avatar || !body) {
         return;
     }
-    // Where on the bank nothing falls on the boy within the next second: every falling thing
-    // and every bolt (from its warning on) counts, the nearest safe place wins.
     const auto [at, halfWidth] = spanOf(*body);
     const float row = body->placed().origin.y;
+    if (hitPointsSeen_ < 0) {
+        hitPointsSeen_ = avatar->hp;
+    } else if (avatar->hp < hitPointsSeen_) {
+        hitTaken_ = true;
+    }
+    const bool seek = dodging_ == Dodging::none || (dodging_ == Dodging::sloppy && !hitTaken_);
+    const std::optional<float> hazard = seek ? nearestHazard(at, row) : std::nullopt;
+    const float best = hazard ? *hazard : safestPlace(at, halfWidth, row);
+    const Vec2 pointer{GamePlayer::pointerXFor(best, screen()), screen().y * 0.3f};
+    if (pointer.x != lastPointer_.x || pointer.y != lastPointer_.y) {
+        push({now, {InputEvent::Kind::PointerMove, pointer}});
+    }
+}
+
+std::optional<float> PlayBot::nearestHazard(float at, float row) const {
+    std::optional<float> nearest;
+    for (const auto& root : world_.roots()) {
+        forEachComponent<Barrage>(*root, [&](Barrage& b) {
+            auto* c = b.object().getComponent<platform::Collider>();
+            const float above = c ? c->placed().origin.y - row : 1e9f;
+            if (c && above > -0.5f && above < 4 &&
+                (!nearest || std::abs(spanOf(*c).first - at) < std::abs(*nearest - at))) {
+                nearest = spanOf(*c).first;
+            }
+        });
+    }
+    return nearest;
+}
+
+float PlayBot::safestPlace(float at, float halfWidth, float row) const {
+    // Where on the bank nothing falls on the boy within the next second: every falling thing
+    // and every bolt (from its warning on) counts, the nearest safe place wins.
     float best = at, bestDanger = 1e9f;
     for (int i = 0; i <= 60; ++i) {
         const float x = -GamePlayer::kReach + 2 * GamePlayer::kReach * static_cast<float>(i) / 60;
@@ -334,10 +424,7 @@ void PlayBot::dodge(Player& player, double now) {
             best = x;
         }
     }
-    const Vec2 pointer{GamePlayer::pointerXFor(best, screen()), screen().y * 0.3f};
-    if (pointer.x != lastPointer_.x || pointer.y != lastPointer_.y) {
-        push({now, {InputEvent::Kind::PointerMove, pointer}});
-    }
+    return best;
 }
 
 bool PlayBot::playConversation(Player& player, double now) {
@@ -366,23 +453,26 @@ bool PlayBot::playConversation(Player& player, double now) {
         // The visit's own answers first, then the plan's; the first option when none fits.
         std::vector<std::string> answers = plan_.visits[visit_].answers;
         answers.insert(answers.end(), plan_.answers.begin(), plan_.answers.end());
-        SceneObject* pick = nullptr;
-        std::string label;
+        std::vector<std::string> labels;
+        for (SceneObject* option : options) {
+            auto* t =
+                option->child(0) ? option->child(0)->getComponent<platform::UiText>() : nullptr;
+            labels.push_back(t ? t->text : "");
+        }
+        std::optional<std::size_t> suggested;
         for (const std::string& answer : answers) {
-            for (SceneObject* option : options) {
-                SceneObject* text = option->child(0);
-                auto* t = text ? text->getComponent<platform::UiText>() : nullptr;
-                if (!pick && t && t->text.find(answer) != std::string::npos) {
-                    pick = option;
-                    label = t->text;
+            for (std::size_t o = 0; o < labels.size() && !suggested; ++o) {
+                if (labels[o].find(answer) != std::string::npos) {
+                    suggested = o;
                 }
             }
         }
-        if (!pick) {
-            pick = options.front();
-            auto* t = pick->child(0) ? pick->child(0)->getComponent<platform::UiText>() : nullptr;
-            label = t ? t->text : "";
+        std::size_t picked = suggested.value_or(0);
+        if (chooser_) {
+            picked = std::min(chooser_->choose(labels, picked), options.size() - 1);
         }
+        SceneObject* pick = options[picked];
+        const std::string& label = labels[picked];
         if (std::optional<Vec2> p = uiPoint(*pick)) {
             tap(*p, now, "option " + pick->name() + " " + label);
             choiceSeen_ = -1;
@@ -402,8 +492,108 @@ bool PlayBot::playConversation(Player& player, double now) {
     return true;
 }
 
+SceneObject* PlayBot::speaker(const std::string& nameOrPath) const {
+    // By name, the speaker and not the picture of the same name in the talk box.
+    SceneObject* found = nullptr;
+    for (const auto& root : world_.roots()) {
+        forEachObject(*root, [&](SceneObject& o) {
+            const bool named = o.name() == nameOrPath || o.path() == nameOrPath;
+            if (!found && named && (o.getComponent<NPC>() || o.getComponent<Instruct>())) {
+                found = &o;
+            }
+        });
+    }
+    return found;
+}
+
+bool PlayBot::optionalTap(const std::string& name) const {
+    return std::any_of(plan_.optional.begin(), plan_.optional.end(),
+                       [&](const std::string& o) { return name.compare(0, o.size(), o) == 0; });
+}
+
+std::vector<std::string> PlayBot::everyone(const std::vector<std::string>& except) const {
+    std::vector<std::string> others;
+    for (const auto& root : world_.roots()) {
+        forEachObject(*root, [&](SceneObject& o) {
+            auto* collider = o.getComponent<platform::Collider>();
+            const bool speaks = o.getComponent<NPC>() || o.getComponent<Instruct>();
+            const bool left = std::find(except.begin(), except.end(), o.name()) != except.end();
+            if (speaks && collider && collider->activeAndEnabled() && o.tag() != "LoadScene" &&
+                !left && !optionalTap(o.name())) {
+                others.push_back(o.path());
+            }
+        });
+    }
+    // Characters twice: the second time for their repeat lines.
+    std::vector<std::string> taps = others;
+    for (const std::string& other : others) {
+        if (speaker(other)->getComponent<NPC>()) {
+            taps.push_back(other);
+        }
+    }
+    return taps;
+}
+
+void PlayBot::prepareTaps() {
+    tapsReady_ = true;
+    const Visit& visit = plan_.visits[visit_];
+    taps_ = visit.taps;
+    exit_ = visit.exit;
+    inOuts_ = 0;
+    const bool walkable = scene_.find("Story") == std::string::npos && scene_ != "Street4" &&
+                          scene_ != "Night4" && scene_ != "Boss";
+    if (!chooser_ || (!walkable && trail_.empty())) {
+        return;
+    }
+    // Off the way, the way back is the planned one; a scene without an exit back is left by
+    // what its speakers do (a way-back sign).
+    const std::string planned = trail_.empty()               ? visit.exit
+                                : world_.find(trail_.back()) ? trail_.back()
+                                                             : "";
+    std::vector<std::string> exits;
+    for (const auto& root : world_.roots()) {
+        forEachObject(*root, [&](SceneObject& o) {
+            auto* box = o.getComponent<platform::Collider>();
+            const bool known = std::find(exits.begin(), exits.end(), o.name()) != exits.end() ||
+                               std::find(trail_.begin(), trail_.end(), o.name()) != trail_.end();
+            if (walkable && o.tag() == "LoadScene" && box && box->activeAndEnabled() &&
+                o.name() != planned && o.name() != scene_ && !known) {
+                exits.push_back(o.name());
+            }
+        });
+    }
+    exit_ = exits.empty() ? planned : chooser_->exitTo(scene_, planned, exits);
+    if (!trail_.empty()) {
+        taps_ = everyone({});
+    }
+    if (exit_ != planned) {
+        // Off the way, to come back the same way; the stay is played again on return.
+        diary_.push_back("  off the way, to " + exit_);
+        trail_.push_back(scene_);
+        taps_.clear();
+        return;
+    }
+    if (!trail_.empty()) {
+        return;
+    }
+    if (!chooser_->talkToEveryone(scene_)) {
+        return;
+    }
+    // Everyone off the plan twice, then the plan's taps, then the plan's speakers again.
+    taps_ = everyone(visit.taps);
+    taps_.insert(taps_.end(), visit.taps.begin(), visit.taps.end());
+    for (const std::string& tap : visit.taps) {
+        if (SceneObject* o = speaker(tap); o && o->getComponent<NPC>()) {
+            taps_.push_back(tap);
+        }
+    }
+}
+
 void PlayBot::playMap(Player& player, double now) {
     const Visit& visit = plan_.visits[visit_];
+    if (!tapsReady_) {
+        prepareTaps();
+    }
     if (!awaiting_.empty()) {
         if (now < awaitUntil_) {
             return;
@@ -415,12 +605,27 @@ void PlayBot::playMap(Player& player, double now) {
             ++nextTap_;
         }
     }
-    while (nextTap_ < visit.taps.size() && !world_.find(visit.taps[nextTap_])) {
-        diary_.push_back("  " + visit.taps[nextTap_] + " is not here");
-        ++nextTap_;
+    for (;;) {
+        if (nextTap_ < taps_.size() && !speaker(taps_[nextTap_])) {
+            diary_.push_back("  " + taps_[nextTap_] + " is not here");
+            ++nextTap_;
+            continue;
+        }
+        if (nextTap_ < taps_.size() && chooser_ && optionalTap(taps_[nextTap_])) {
+            if (askedTap_ != nextTap_) {
+                askedTap_ = nextTap_;
+                tapIt_ = chooser_->takeOptional(scene_, taps_[nextTap_]);
+            }
+            if (!tapIt_) {
+                diary_.push_back("  " + taps_[nextTap_] + " left alone");
+                ++nextTap_;
+                continue;
+            }
+        }
+        break;
     }
-    if (nextTap_ < visit.taps.size()) {
-        SceneObject& target = *world_.find(visit.taps[nextTap_]);
+    if (nextTap_ < taps_.size()) {
+        SceneObject& target = *speaker(taps_[nextTap_]);
         if (std::optional<Vec2> p = worldPoint(target)) {
             if (walking_) {
                 stopWalking(now);
@@ -432,14 +637,38 @@ void PlayBot::playMap(Player& player, double now) {
             awaitUntil_ = now + 1.0;
             return;
         }
+        if (seekingTap_ != nextTap_) {
+            seekingTap_ = nextTap_;
+            seekingSince_ = now;
+        }
         const platform::Vec3 at = target.position();
-        walkToward({at.x, at.y}, now);
+        const float seeking = static_cast<float>(now - seekingSince_);
+        if (seeking > kGiveUp) {
+            diary_.push_back("  " + target.name() + " cannot be reached");
+            ++nextTap_;
+            return;
+        }
+        // The boy or the stick can hide the speaker: now and then walk off to the side of the
+        // screen it is not on, which brings the camera along.
+        const bool aside = std::fmod(seeking, 6.0f) > 3.0f;
+        const platform::Camera* camera = platform::mainCamera(world_);
+        const bool rightHalf =
+            camera && camera->worldToScreen({at.x, at.y}, screen()).x > screen().x / 2;
+        walkToward({at.x + (aside ? (rightHalf ? -6.0f : 6.0f) : 0), at.y}, now);
         keepWalking(player, now);
         return;
     }
-    if (visit.exit.empty()) {
+    if (exit_.empty()) {
         if (walking_) {
             stopWalking(now);
+        }
+        // An answer put the story off: ask again, as a player would.
+        if (now - readySince_ > kStall) {
+            taps_ = visit.again.empty() ? visit.taps : visit.again;
+            nextTap_ = 0;
+            seekingTap_ = static_cast<std::size_t>(-1);
+            readySince_ = now;
+            diary_.push_back("  nothing happens; again");
         }
         return;
     }
@@ -447,7 +676,7 @@ void PlayBot::playMap(Player& player, double now) {
 }
 
 void PlayBot::walkToExit(Player& player, double now) {
-    SceneObject* exit = world_.find(plan_.visits[visit_].exit);
+    SceneObject* exit = world_.find(exit_);
     auto* box = exit ? exit->getComponent<platform::Collider>() : nullptr;
     if (!box) {
         return;
@@ -473,6 +702,12 @@ void PlayBot::walkToExit(Player& player, double now) {
         diary_.push_back("  out of " + exit->name() + " and in again");
         inExitSince_ = -1;
         retreatUntil_ = now + 1.0;
+        if (++inOuts_ >= 3 && !trail_.empty() && trail_.back() == scene_) {
+            diary_.push_back("  " + exit_ + " does not lead away; back to the plan");
+            trail_.pop_back();
+            tapsReady_ = false;
+            nextTap_ = 0;
+        }
     }
     walkToward(centre, now);
     keepWalking(player, now);
@@ -661,6 +896,9 @@ std::vector<Visit> chapterOneVisits() {
 const std::vector<std::string> kChapterOneAnswers = {"你踩荷葉過去拿啊", "待在屋裡", "不要，謝謝",
                                                      "現在就去摘"};
 
+// The puppies, the incense burner and Grandma's door.
+const std::vector<std::string> kOptionalFinds = {"DOG", "Censer", "GMA2Door"};
+
 }  // namespace
 
 PlayPlan chapterOnePlan() {
@@ -668,6 +906,7 @@ PlayPlan chapterOnePlan() {
     plan.visits = chapterOneVisits();
     plan.visits.push_back({"Street2", {}, ""});
     plan.answers = kChapterOneAnswers;
+    plan.optional = kOptionalFinds;
     return plan;
 }
 
@@ -698,7 +937,7 @@ PlayPlan wholeGamePlan() {
         {"Story4", {}, ""},
         {"Story5", {}, ""},
         {"Night2", {}, "Night4"},
-        {"Night4", {}, "", {"面對風颱精"}},
+        {"Night4", {}, "", {"面對風颱精"}, {"Back"}},
         {"Boss", {}, ""},
         // Step 15: the morning, the epilogue, and the title again.
         {"Story7", {}, ""},
@@ -707,6 +946,7 @@ PlayPlan wholeGamePlan() {
     };
     plan.visits.insert(plan.visits.end(), rest.begin(), rest.end());
     plan.answers = kChapterOneAnswers;
+    plan.optional = kOptionalFinds;
     return plan;
 }
 

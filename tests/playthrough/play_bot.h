@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input_source.h"
@@ -29,6 +30,8 @@ struct Visit {
     std::string exit;
     /// Options to take here, before the plan's own (a speaker may ask twice in one story step).
     std::vector<std::string> answers = {};
+    /// What to tap when the stay stalls, an answer having put the story off (default: `taps`).
+    std::vector<std::string> again = {};
 };
 
 /// What the bot plays: the scenes in the order it passes them, and which option to take when a
@@ -36,6 +39,33 @@ struct Visit {
 struct PlayPlan {
     std::vector<Visit> visits;
     std::vector<std::string> answers;
+    /// Taps a player may leave out (names beginning so): the finds off the story's way.
+    std::vector<std::string> optional = {};
+};
+
+/// How the bot meets the storm's hazards.
+enum class Dodging {
+    clean,   ///< never hit
+    sloppy,  ///< lets one hazard through, then dodges
+    none,    ///< walks into them
+};
+
+/// Whoever decides where the plan leaves a choice; the explorer tries every answer.
+class PlayChooser {
+public:
+    virtual ~PlayChooser() = default;
+    /// The option to take (0-based) among `labels`; `suggested` is the plan's.
+    virtual std::size_t choose(const std::vector<std::string>& labels, std::size_t suggested) = 0;
+    /// Whether to tap the optional `name` in `scene`.
+    virtual bool takeOptional(const std::string& scene, const std::string& name) = 0;
+    /// The exit to leave `scene` by: `planned` (empty: none, the scene moves on by itself) or
+    /// one of `others`, to come back from.
+    virtual std::string exitTo(const std::string& scene, const std::string& planned,
+                               const std::vector<std::string>& others) = 0;
+    /// Whether to talk to every speaker of the map scene `scene`, twice, besides the plan's.
+    virtual bool talkToEveryone(const std::string& scene) = 0;
+    /// How to play battle number `attempt` (1 for the first).
+    virtual Dodging dodging(int attempt) = 0;
 };
 
 /// A player made of input events: each frame it looks at the scene and presses, drags and
@@ -50,6 +80,18 @@ public:
     /// What it did, one line an action, for a failing test to show.
     const std::vector<std::string>& diary() const { return diary_; }
 
+    /// Lets `chooser` (it must outlive the bot) decide instead of the plan.
+    void setChooser(PlayChooser* chooser) { chooser_ = chooser; }
+    /// The plan's visit being played; the plan's size once the bot has lost its way.
+    std::size_t visit() const { return visit_; }
+    /// After a restart: the title first, then visit `visit` again.
+    void resumeAt(std::size_t visit);
+    /// The scenes the bot has stepped off the plan's way through, to come back by; empty on
+    /// the way.
+    const std::vector<std::string>& trail() const { return trail_; }
+    /// Whether the bot still finds the scene it is in on its plan.
+    bool onPlan() const { return visit_ < plan_.visits.size(); }
+
 private:
     struct Timed {
         double time;
@@ -63,6 +105,12 @@ private:
     bool playMakeFlower(double now);
     bool playBamboo(double now);
     void dodge(Player& player, double now);
+    float safestPlace(float at, float halfWidth, float row) const;
+    std::optional<float> nearestHazard(float at, float row) const;
+    void prepareTaps();
+    bool optionalTap(const std::string& name) const;
+    platform::SceneObject* speaker(const std::string& nameOrPath) const;
+    std::vector<std::string> everyone(const std::vector<std::string>& except) const;
     void walkToExit(Player& player, double now);
     bool playConversation(Player& player, double now);
     void playMap(Player& player, double now);
@@ -84,6 +132,26 @@ private:
     platform::World& world_;
     platform::TextureCache& textures_;
     PlayPlan plan_;
+    PlayChooser* chooser_ = nullptr;
+    std::optional<std::size_t> resumeVisit_;
+    /// This stay's taps: the visit's own, or with everyone else's around them.
+    std::vector<std::string> taps_;
+    bool tapsReady_ = false;
+    /// This stay's way out, and how often the boy walked out of it and in again.
+    std::string exit_;
+    int inOuts_ = 0;
+    /// Off the way: the scenes to go back through, the last first.
+    std::vector<std::string> trail_;
+    /// The tap last asked about, and the answer.
+    std::size_t askedTap_ = static_cast<std::size_t>(-1);
+    bool tapIt_ = true;
+    /// The tap being walked to, and since when.
+    std::size_t seekingTap_ = static_cast<std::size_t>(-1);
+    double seekingSince_ = 0;
+    int battles_ = 0;
+    Dodging dodging_ = Dodging::clean;
+    int hitPointsSeen_ = -1;
+    bool hitTaken_ = false;
 
     std::size_t visit_ = 0;
     std::string scene_;

@@ -72,6 +72,8 @@ TEST(ScriptCheck, BrokenFixtureReportsEachFault) {
         {m1, "NoName", "Talk", 0, "R1"},
         {m1, "BoyChoice", "Talk", 1, "R2"},
         {m1, "BoyJump", "Talk", 5, "R2"},  // reached by a jump over "*換人 Mom"
+        {m1, "RaincoatChoice", "Talk", 1, "R2"},
+        {m1, "BouquetChoice", "LoopTalk", 1, "R2"},
         {m1, "Long", "Talk", 1, "R17"},
         {m1, "Long", "Talk", 2, "font"},
         {m1, "Narration", "Talk", 0, "word"},  // a talk word in instructions
@@ -114,6 +116,33 @@ TEST(ScriptCheck, FindingLineNamesFileObjectListIndexAndRule) {
               "scenes/Mpark1.json: Groups/0/Mom LoopTalk[3]: move: there is no scene");
     EXPECT_EQ(formatFinding({"scenes/Mpark1.json", "Mpark9", "", -1, "exit", "no scene"}),
               "scenes/Mpark1.json: Mpark9: exit: no scene");
+    EXPECT_EQ(formatFinding({"scenes/Street2.json", "People/0/Mom", "Talk", 11, "unshown",
+                             "no path took the way", true}),
+              "scenes/Street2.json: People/0/Mom Talk[11]: warning: unshown: no path took the way");
+}
+
+// The explorer's verdicts become findings with their place; a dead line is an error, a line
+// nobody happened to see a warning; anything else in the file is refused with its line number.
+TEST(ScriptCheck, ExplorerVerdictsBecomeFindings) {
+    const std::string tsv =
+        "scenes/School.json\tPeople/0/FatBoy\tTalk\t12\tunreachable\tno way leads here\n"
+        "\n"
+        "scenes/Night2.json\tPeople/10/Girl2\tLoopTalk\t3\tunshown\tnever talked to twice\n"
+        "scenes/Night2.json\tGirl2\tTalk\tseven\tunshown\tnot a number\n"
+        "scenes/Night2.json\tGirl2\tTalk\t7\tforgotten\tnot a verdict\n"
+        "scenes/Night2.json\tGirl2\tTalk\t7\n";
+    std::vector<std::string> bad;
+    const std::vector<Finding> findings = exploredFindings(tsv, bad);
+    const std::vector<Finding> expected = {
+        {"scenes/School.json", "People/0/FatBoy", "Talk", 12, "unreachable", "no way leads here",
+         false},
+        {"scenes/Night2.json", "People/10/Girl2", "LoopTalk", 3, "unshown", "never talked to twice",
+         true},
+    };
+    EXPECT_EQ(findings, expected);
+    EXPECT_THAT(bad, ::testing::ElementsAre(::testing::StartsWith("line 4: "),
+                                            ::testing::StartsWith("line 5: "),
+                                            ::testing::StartsWith("line 6: ")));
 }
 
 }  // namespace

@@ -677,6 +677,34 @@ std::vector<Finding> checkContent(const std::filesystem::path& contentDir,
     return Checker(contentDir, options).run();
 }
 
+std::vector<Finding> exploredFindings(std::string_view tsv, std::vector<std::string>& bad) {
+    std::vector<Finding> out;
+    for (std::size_t start = 0, number = 1; start < tsv.size(); ++number) {
+        const std::size_t eol = std::min(tsv.find('\n', start), tsv.size());
+        const std::string_view row = tsv.substr(start, eol - start);
+        start = eol + 1;
+        if (row.empty()) {
+            continue;
+        }
+        std::vector<std::string> f;
+        for (std::size_t at = 0;;) {
+            const std::size_t tab = row.find('\t', at);
+            f.emplace_back(row.substr(at, tab == row.npos ? row.npos : tab - at));
+            if (tab == row.npos) {
+                break;
+            }
+            at = tab + 1;
+        }
+        const std::optional<int> line = f.size() == 6 ? script::parseDecimal(f[3]) : std::nullopt;
+        if (!line || (f[4] != "unreachable" && f[4] != "unshown")) {
+            bad.push_back("line " + std::to_string(number) + ": " + std::string(row));
+            continue;
+        }
+        out.push_back({f[0], f[1], f[2], *line, f[4], f[5], f[4] == "unshown"});
+    }
+    return out;
+}
+
 std::string formatFinding(const Finding& f) {
     std::string out = f.file.empty() ? std::string("(content)") : f.file;
     std::string where = f.object;
@@ -689,7 +717,7 @@ std::string formatFinding(const Finding& f) {
     if (!where.empty()) {
         out += ": " + where;
     }
-    out += ": " + f.rule + ": " + f.message;
+    out += std::string(": ") + (f.warning ? "warning: " : "") + f.rule + ": " + f.message;
     return out;
 }
 

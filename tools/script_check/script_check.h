@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zhuxi::check {
@@ -15,6 +16,8 @@ struct Finding {
     int line = -1;
     std::string rule;  ///< what is broken: "options", "move", "font", "R1", ...
     std::string message;
+    /// Worth a look, not an error: the content may be right.
+    bool warning = false;
     friend bool operator==(const Finding&, const Finding&) = default;
 };
 
@@ -28,6 +31,12 @@ struct CheckOptions {
 /// order; none when the content is clean.
 std::vector<Finding> checkContent(const std::filesystem::path& contentDir,
                                   const CheckOptions& options = {});
+
+/// The story explorer's verdicts (zhuxi-explore's unreachable.tsv: file, object, list, line,
+/// verdict, reason, tab-separated): a line no way through its list reaches is an error
+/// ("unreachable"), a line no explored path showed a warning ("unshown"). Lines that are not
+/// such verdicts are reported in `bad`.
+std::vector<Finding> exploredFindings(std::string_view tsv, std::vector<std::string>& bad);
 
 /// "scenes/Mpark1.json: Mom Talk[3]: move: ..." — one line, for the command-line tool.
 std::string formatFinding(const Finding& finding);

@@ -188,31 +188,13 @@ void PlayBot::enterScene(double now) {
         found = visit_;
     } else if (resumeVisit_ && scene_ == "Title") {
         found = visit_;
-    } else if (resumeVisit_) {
-        // The game comes back in the last map scene it started: the latest stay there.
-        for (std::size_t v = *resumeVisit_ + 1; found == plan_.visits.size() && v-- > 0;) {
-            if (plan_.visits[v].scene == scene_) {
-                found = v;
-            }
-        }
-        resumeVisit_.reset();
     } else {
+        // Back from a restart, the game is in the last map scene it started, at or before the
+        // stay; otherwise the story moves forward, or sends the boy back (a lost battle).
+        const std::size_t from = resumeVisit_ ? *resumeVisit_ : first ? 0 : visit_ + 1;
+        found = stayFor(from, resumeVisit_ ? *resumeVisit_ + 1 : std::min(visit_ + 1, from));
         trail_.clear();
         resumeVisit_.reset();
-        const std::size_t from = first ? 0 : visit_ + 1;
-        for (std::size_t v = from; v < plan_.visits.size(); ++v) {
-            if (plan_.visits[v].scene == scene_) {
-                found = v;
-                break;
-            }
-        }
-        // Sent back (a lost battle, a way back): play the latest stay there again.
-        for (std::size_t v = std::min(visit_ + 1, plan_.visits.size());
-             found == plan_.visits.size() && v-- > 0;) {
-            if (plan_.visits[v].scene == scene_) {
-                found = v;
-            }
-        }
     }
     diary_.push_back("scene " + scene_ +
                      (found == plan_.visits.size() ? " (not in the plan)" : ""));
@@ -490,6 +472,24 @@ bool PlayBot::playConversation(Player& player, double now) {
         wait(now, 0.25);
     }
     return true;
+}
+
+std::size_t PlayBot::stayFor(std::size_t forwardFrom, std::size_t backwardFrom) const {
+    const int step = world_.store().getInt(keys::kStoryWay);
+    const auto fits = [&](const Visit& v) {
+        return v.scene == scene_ && (v.step < 0 || v.step == step);
+    };
+    for (std::size_t v = forwardFrom; v < plan_.visits.size(); ++v) {
+        if (fits(plan_.visits[v])) {
+            return v;
+        }
+    }
+    for (std::size_t v = std::min(backwardFrom, plan_.visits.size()); v-- > 0;) {
+        if (fits(plan_.visits[v])) {
+            return v;
+        }
+    }
+    return plan_.visits.size();
 }
 
 SceneObject* PlayBot::speaker(const std::string& nameOrPath) const {
@@ -904,7 +904,7 @@ const std::vector<std::string> kOptionalFinds = {"DOG", "Censer", "GMA2Door"};
 PlayPlan chapterOnePlan() {
     PlayPlan plan;
     plan.visits = chapterOneVisits();
-    plan.visits.push_back({"Street2", {}, ""});
+    plan.visits.push_back({"Street2", {}, "", {}, {}, 4});
     plan.answers = kChapterOneAnswers;
     plan.optional = kOptionalFinds;
     return plan;
@@ -915,7 +915,7 @@ PlayPlan wholeGamePlan() {
     plan.visits = chapterOneVisits();
     const std::vector<Visit> rest = {
         // Step 4: Mom admires the bouquet; the lane's exit calls after him first (step 5).
-        {"Street2", {}, "Street3"},
+        {"Street2", {}, "Street3", {}, {}, 4},
         {"Street3", {"Uncle3", "OldSister"}, "Street4"},
         {"Street4", {"DOG6", "Back"}, ""},
         {"Street3", {}, "Night1"},
@@ -924,18 +924,22 @@ PlayPlan wholeGamePlan() {
         {"Night3", {"DOG7", "Mom", "Uncle"}, ""},
         {"Bamboo", {}, ""},
         // Step 10: the storm evening, home the long way round by Grandma's house.
-        {"Night3", {}, "Night2"},
+        {"Night3", {}, "Night2", {}, {}, 10},
         {"Night2", {"Girl2"}, "Night1"},
         {"Night1", {}, "Street3"},
         {"Street3", {"Uncle3"}, "Street2"},
-        {"Street2", {"Old"}, "School", {"等一下，我想先去看看阿桂嬤"}},
+        {"Street2", {"Old"}, "School", {"等一下，我想先去看看阿桂嬤"}, {}, 10},
         {"School", {"FatBoy", "Teacher"}, "Mpark4"},
         {"Mpark4", {"GMA2Door"}, "School"},
         {"School", {}, "Street2"},
-        {"Street2", {}, "", {"好，進屋"}},
+        {"Street2", {}, "", {"好，進屋"}, {"Mom"}, 10},
         // Step 11: the typhoon night and the dream.
         {"Story4", {}, ""},
         {"Story5", {}, ""},
+        // Back from a restart during the typhoon night: home, dreaming, the long way round.
+        {"Street2", {}, "Street3", {}, {}, 11},
+        {"Street3", {}, "Night1", {}, {}, 11},
+        {"Night1", {}, "Night2", {}, {}, 11},
         {"Night2", {}, "Night4"},
         {"Night4", {}, "", {"面對風颱精"}, {"Back"}},
         {"Boss", {}, ""},

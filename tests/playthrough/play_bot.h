@@ -32,6 +32,8 @@ struct Visit {
     std::vector<std::string> answers = {};
     /// What to tap when the stay stalls, an answer having put the story off (default: `taps`).
     std::vector<std::string> again = {};
+    /// The story step the stay is for; -1: any.
+    int step = -1;
 };
 
 /// What the bot plays: the scenes in the order it passes them, and which option to take when a
@@ -111,6 +113,9 @@ private:
     bool optionalTap(const std::string& name) const;
     platform::SceneObject* speaker(const std::string& nameOrPath) const;
     std::vector<std::string> everyone(const std::vector<std::string>& except) const;
+    /// The stay for this scene and story step: the first from `forwardFrom` on, else the
+    /// latest before `backwardFrom`; the plan's size when there is none.
+    std::size_t stayFor(std::size_t forwardFrom, std::size_t backwardFrom) const;
     void walkToExit(Player& player, double now);
     bool playConversation(Player& player, double now);
     void playMap(Player& player, double now);

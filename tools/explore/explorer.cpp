@@ -234,9 +234,11 @@ private:
     /// The game as a player who quits finds it again: a new program on the same store.
     void restart() {
         auto rows = platform::makeMemoryStoreBackend();
+        std::vector<platform::StoreRow> kept;
         for (const auto& [key, value] : session_->store().rows()) {
-            rows->write(key, value);
+            kept.push_back({key, &value});
         }
+        rows->write(kept);
         const std::size_t visit = bot_->visit();
         world().setInputSource(nullptr);
         bot_.reset();

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/components.h"
+#include "content/content_world.h"
 #include "exploration/map.h"
 #include "platform/audio/audio_device.h"
 #include "platform/content/content_loader.h"
@@ -35,8 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kContent = ZHUXI_CONTENT_DIR;
 
 std::vector<std::string> sceneNames() {
     platform::ComponentRegistry registry;
@@ -62,42 +60,6 @@ std::vector<Case> cases() {
     }
     return out;
 }
-
-class ContentWorld : public ::testing::Test {
-protected:
-    ContentWorld() {
-        zhuxi::registerAllComponents(registry);
-        log.addSink(sink);
-        world.setSceneSource(&content);
-        world.setService<platform::AudioDevice>(audio.get());
-        world.setService<platform::AnimatorControllers>(&controllers);
-        world.setTweens(&tweens);
-        world.setService<platform::TweenRunner>(&tweens);
-        zhuxi::Setting::before_scene.clear();
-    }
-
-    std::vector<std::string> errors() const {
-        std::vector<std::string> out;
-        for (const std::string& line : sink->lines()) {
-            if (line.find("error:") != std::string::npos) {
-                out.push_back(line);
-            }
-        }
-        return out;
-    }
-
-    platform::ComponentRegistry registry;
-    platform::Log log;
-    std::shared_ptr<platform::MemoryLogSink> sink = std::make_shared<platform::MemoryLogSink>();
-    platform::ProgressStore store{platform::makeMemoryStoreBackend()};
-    platform::Random random;
-    platform::ContentLoader content{kContent, registry};
-    std::unique_ptr<platform::AudioDevice> audio = platform::makeNullAudioDevice({kContent, log});
-    platform::AnimatorControllers controllers{kContent / "resources", log};
-    platform::TweenRunner tweens;
-    platform::World world{{registry, log, store, random}};
-    platform::PhysicsWorld physics{world};
-};
 
 class SceneRuns : public ContentWorld, public ::testing::WithParamInterface<Case> {};
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/components.h"
+#include "content/content_world.h"
 #include "platform/audio/audio_device.h"
 #include "platform/content/content_loader.h"
 #include "platform/core/component_registry.h"
@@ -28,8 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::FloatRect;
 using platform::SceneObject;
-
-const fs::path kContent = ZHUXI_CONTENT_DIR;
 
 struct Phone {
     const char* name;
@@ -71,29 +69,7 @@ std::string pathOf(const SceneObject& o) {
     return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name();
 }
 
-class TapTargets : public ::testing::Test {
-protected:
-    TapTargets() {
-        zhuxi::registerAllComponents(registry);
-        log.addSink(sink);
-        world.setSceneSource(&content);
-        world.setService<platform::AudioDevice>(audio.get());
-        world.setService<platform::AnimatorControllers>(&controllers);
-        world.setTweens(&tweens);
-        world.setService<platform::TweenRunner>(&tweens);
-    }
-
-    platform::ComponentRegistry registry;
-    platform::Log log;
-    std::shared_ptr<platform::MemoryLogSink> sink = std::make_shared<platform::MemoryLogSink>();
-    platform::ProgressStore store{platform::makeMemoryStoreBackend()};
-    platform::Random random;
-    platform::ContentLoader content{kContent, registry};
-    std::unique_ptr<platform::AudioDevice> audio = platform::makeNullAudioDevice({kContent, log});
-    platform::AnimatorControllers controllers{kContent / "resources", log};
-    platform::TweenRunner tweens;
-    platform::World world{{registry, log, store, random}};
-};
+class TapTargets : public ContentWorld {};
 
 struct Found {
     std::string path;

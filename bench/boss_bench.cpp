@@ -116,15 +116,18 @@ struct Battle {
         s.width = kWidth;
         s.height = kHeight;
         s.vsync = false;
-        window = platform::openWindow(s, failure);
-        if (!window) {
+        auto opened = platform::openWindow(s);
+        if (!opened) {
+            failure = opened.error();
             return false;
         }
-        fonts = platform::openGameFont(failure, ZHUXI_FONTS_DIR);
-        if (!fonts) {
+        window = std::move(*opened);
+        auto font = platform::openGameFont(ZHUXI_FONTS_DIR);
+        if (!font) {
+            failure = font.error();
             return false;
         }
-        failure.clear();
+        fonts = std::move(*font);
         textures.setDevice(&window->device());
         textures.put("UI/Boss/boss", picture(256, 256, 200));
         for (int i = 1; i <= 3; ++i) {

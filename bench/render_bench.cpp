@@ -47,28 +47,34 @@ struct Bench {
     explicit Bench(bool accelerated) {
         registerRenderComponents(registry);
         registerUiComponents(registry);
-        std::string error;
         if (accelerated) {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             WindowSettings s;
             s.width = kWidth;
             s.height = kHeight;
             s.vsync = false;
-            window = openWindow(s, error);
-            device = window ? &window->device() : nullptr;
+            auto opened = openWindow(s);
+            if (!opened) {
+                failure = opened.error();
+                return;
+            }
+            window = std::move(*opened);
+            device = &window->device();
         } else {
-            owned = createSoftwareDevice(kWidth, kHeight, error);
+            auto made = createSoftwareDevice(kWidth, kHeight);
+            if (!made) {
+                failure = made.error();
+                return;
+            }
+            owned = std::move(*made);
             device = owned.get();
         }
-        if (!device) {
-            failure = error;
+        auto opened = openGameFont(ZHUXI_FONTS_DIR);
+        if (!opened) {
+            failure = opened.error();
             return;
         }
-        fonts = openGameFont(error, ZHUXI_FONTS_DIR);
-        if (!fonts) {
-            failure = error;
-            return;
-        }
+        fonts = std::move(*opened);
         textures.setDevice(device);
         world.setService<TextureCache>(&textures);
         world.setScreenSize({float(kWidth), float(kHeight)});

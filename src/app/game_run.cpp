@@ -86,12 +86,14 @@ int runGame(const Options& options, const platform::ComponentRegistry& registry,
 
     std::unique_ptr<platform::Window> window;
     if (!options.headless) {
-        std::string error;
         platform::WindowSettings settings;
         settings.title = "竹溪村的夏天";
-        window = platform::openWindow(settings, error);
-        if (!window) {
-            messages << "zhuxi: cannot open a window (" << error << "), running headless\n";
+        auto opened = platform::openWindow(settings);
+        if (opened) {
+            window = std::move(*opened);
+        } else {
+            messages << "zhuxi: cannot open a window (" << opened.error()
+                     << "), running headless\n";
         }
     }
     const bool headless = !window;

@@ -31,13 +31,13 @@ std::optional<std::filesystem::path> dataFolder(const Options& options, std::ost
 
 /// Headless runs draw only the frames a screenshot asks for, in software.
 std::unique_ptr<platform::RenderDevice> softwareDevice(const Options& options, platform::Log& log) {
-    std::string error;
     auto device = platform::createSoftwareDevice(static_cast<int>(options.screen.x),
-                                                 static_cast<int>(options.screen.y), error);
+                                                 static_cast<int>(options.screen.y));
     if (!device) {
-        log.error("no software renderer for screenshots: " + error);
+        log.error("no software renderer for screenshots: " + device.error());
+        return nullptr;
     }
-    return device;
+    return std::move(*device);
 }
 
 /// The game's font, opened when a text first asks for a face: content without text (test
@@ -50,10 +50,11 @@ public:
     platform::FontFace* face(platform::FaceStyle style) override {
         if (!opened_) {
             opened_ = true;
-            std::string error;
-            fonts_ = platform::openGameFont(error, fontsDir_);
-            if (!fonts_) {
-                log_.error("texts will not be drawn: " + error);
+            auto fonts = platform::openGameFont(fontsDir_);
+            if (fonts) {
+                fonts_ = std::move(*fonts);
+            } else {
+                log_.error("texts will not be drawn: " + fonts.error());
             }
         }
         return fonts_ ? fonts_->face(style) : nullptr;

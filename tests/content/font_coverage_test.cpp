@@ -80,9 +80,9 @@ TEST(FontCoverage, BothFacesHaveEveryCharacterTheGameShows) {
     for (const auto& [ch, file] : uses) {
         all += ch;
     }
-    std::string error;
-    std::unique_ptr<platform::FontFamily> fonts = platform::openGameFont(error, ZHUXI_FONTS_DIR);
-    ASSERT_TRUE(fonts) << error;
+    auto opened = platform::openGameFont(ZHUXI_FONTS_DIR);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<platform::FontFamily> fonts = std::move(*opened);
     for (bool bold : {false, true}) {
         platform::FontFace* face = fonts->face({32, bold, false});
         ASSERT_TRUE(face);

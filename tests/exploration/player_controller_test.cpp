@@ -402,9 +402,9 @@ TEST_F(PlayerControllerTest, TestKeys) {
 }
 
 TEST_F(PlayerControllerTest, QWritesAScreenshotNamedAfterTheScene) {
-    std::string error;
-    auto device = platform::createSoftwareDevice(64, 36, error);
-    ASSERT_TRUE(device) << error;
+    auto made = platform::createSoftwareDevice(64, 36);
+    ASSERT_TRUE(made) << made.error();
+    std::unique_ptr<platform::RenderDevice> device = std::move(*made);
     platform::Screen drawing(device.get(), textures, nullptr);
     drawing.setDrawEveryFrame(false);
     platform::Display shots(drawing, nullptr);

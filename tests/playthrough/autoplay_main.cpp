@@ -45,12 +45,12 @@ int main(int argc, char** argv) {
 
     platform::WindowSettings settings;
     settings.title = "竹溪村的夏天";
-    std::string error;
-    std::unique_ptr<platform::Window> window = platform::openWindow(settings, error);
-    if (!window) {
-        std::cerr << "zhuxi-autoplay: needs a window: " << error << "\n";
+    auto opened = platform::openWindow(settings);
+    if (!opened) {
+        std::cerr << "zhuxi-autoplay: needs a window: " << opened.error() << "\n";
         return 1;
     }
+    std::unique_ptr<platform::Window> window = std::move(*opened);
     platform::ComponentRegistry registry;
     registerAllComponents(registry);
     std::unique_ptr<GameSession> session =

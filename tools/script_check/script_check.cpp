@@ -153,13 +153,16 @@ class Checker {
 public:
     Checker(const std::filesystem::path& root, const CheckOptions& options)
         : loader_(root, registry()) {
-        std::string error;
-        font_ = platform::openGameFont(
-            error, options.fontsDir.empty() ? root / "fonts" : options.fontsDir);
+        auto opened =
+            platform::openGameFont(options.fontsDir.empty() ? root / "fonts" : options.fontsDir);
+        if (opened) {
+            font_ = std::move(*opened);
+        }
         face_ = font_ ? font_->face({kFontProbeSize, false, false}) : nullptr;
         if (!face_) {
             add({"", "", ""}, -1, "font",
-                "cannot open the game's font, so no line's characters were checked: " + error);
+                "cannot open the game's font, so no line's characters were checked: " +
+                    (opened ? std::string("it has no face") : opened.error()));
         }
     }
 

@@ -14,7 +14,7 @@ Result<DecodedClip> decodeRest(ClipStream& stream) {
         Result<std::int64_t> read =
             stream.read(clip.samples.data() + done * format.channels, format.frames - done);
         if (!read) {
-            return LoadError{read.error()};
+            return Error{read.error()};
         }
         if (*read == 0) {
             break;  // some encoders overstate the length; keep what was there
@@ -22,7 +22,7 @@ Result<DecodedClip> decodeRest(ClipStream& stream) {
         done += *read;
     }
     if (done == 0) {
-        return LoadError{"holds no audio frames"};
+        return Error{"holds no audio frames"};
     }
     clip.samples.resize(static_cast<std::size_t>(done) * static_cast<std::size_t>(format.channels));
     return clip;

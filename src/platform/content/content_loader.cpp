@@ -12,7 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-/// Stops a build; caught where the build started and turned into its `LoadError`.
+/// Stops a build; caught where the build started and turned into its `Error`.
 struct BuildFailure {
     std::string message;
 };
@@ -384,18 +384,18 @@ std::vector<std::string> ContentLoader::sceneNames() const {
 Result<std::vector<std::unique_ptr<SceneObject>>> ContentLoader::buildScene(World& world,
                                                                             std::string_view name) {
     if (!isSafeSceneName(name)) {
-        return LoadError{"\"" + std::string(name) + "\" is not a scene name"};
+        return Error{"\"" + std::string(name) + "\" is not a scene name"};
     }
     const std::string file = "scenes/" + std::string(name) + ".json";
     auto doc = document(file);
     if (!doc) {
-        return LoadError{doc.error()};
+        return Error{doc.error()};
     }
     try {
         ContentBuild build(*this, world);
         return build.scene(**doc, file);
     } catch (const BuildFailure& failure) {
-        return LoadError{failure.message};
+        return Error{failure.message};
     }
 }
 
@@ -405,7 +405,7 @@ Result<std::unique_ptr<SceneObject>> ContentLoader::buildTemplate(World& world,
         ContentBuild build(*this, world);
         return build.instance(path, "template \"" + std::string(path) + "\"");
     } catch (const BuildFailure& failure) {
-        return LoadError{failure.message};
+        return Error{failure.message};
     }
 }
 

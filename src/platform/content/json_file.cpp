@@ -39,7 +39,7 @@ Result<std::shared_ptr<const nlohmann::json>> parseJson(std::string_view text,
             colon != what.npos) {
             what = what.substr(colon + 2);
         }
-        return LoadError{std::string(label) + ":" + lineAndColumn(text, e.byte) + ": " + what};
+        return Error{std::string(label) + ":" + lineAndColumn(text, e.byte) + ": " + what};
     }
 }
 
@@ -47,7 +47,7 @@ Result<std::shared_ptr<const nlohmann::json>> readJsonFile(const std::filesystem
                                                            std::string_view label) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return LoadError{std::string(label) + ": cannot be read"};
+        return Error{std::string(label) + ": cannot be read"};
     }
     std::ostringstream text;
     text << in.rdbuf();

@@ -1,24 +1,25 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace platform {
 
-/// Why loading data failed, phrased for the developer log: names the file, object path and
-/// field where they are known.
-struct LoadError {
+/// Why an operation failed, phrased for the developer log: names what failed and where (the
+/// file, object path and field, the system call) as far as they are known.
+struct Error {
     std::string message;
 };
 
-/// The result of loading data: a value, or the error that stopped it. The one error style of
-/// content loading.
+/// A value, or the error that stopped it: the one error style of the engine's fallible
+/// operations.
 template <class T>
 class Result {
 public:
     Result(T value) : state_(std::move(value)) {}
-    Result(LoadError error) : state_(std::move(error)) {}
+    Result(Error error) : state_(std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -29,7 +30,29 @@ public:
     const std::string& error() const { return std::get<1>(state_).message; }
 
 private:
-    std::variant<T, LoadError> state_;
+    std::variant<T, Error> state_;
 };
+
+/// Success, or the error that stopped it, for operations that make no value.
+template <>
+class Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error.message)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return error_; }
+
+private:
+    std::string error_;
+    bool failed_ = false;
+};
+
+/// The error of `failed` with `where` put in front, as "where: what went wrong".
+template <class T>
+Error errorIn(std::string_view where, const Result<T>& failed) {
+    return Error{std::string(where) + ": " + failed.error()};
+}
 
 }  // namespace platform

@@ -210,10 +210,10 @@ Result<std::shared_ptr<const AnimatorController>> fromJson(const Json& d, std::s
     c->path = std::move(path);
     Reader r{std::string(label), {}};
     if (!d.is_object()) {
-        return LoadError{std::string(label) + ": a controller is a JSON object"};
+        return Error{std::string(label) + ": a controller is a JSON object"};
     }
     if (!readParameters(d, *c, r) || !readStates(d, *c, r) || !readTransitions(d, *c, r)) {
-        return LoadError{r.error};
+        return Error{r.error};
     }
     return std::shared_ptr<const AnimatorController>(std::move(c));
 }
@@ -224,7 +224,7 @@ Result<std::shared_ptr<const AnimatorController>> parseAnimatorController(std::s
                                                                           std::string_view label) {
     auto doc = parseJson(text, label);
     if (!doc) {
-        return LoadError{doc.error()};
+        return Error{doc.error()};
     }
     return fromJson(**doc, label, std::string(label));
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
+
 namespace platform {
 
 /// A glyph's coverage, white ink: `alpha` row by row, placed `offsetX` right of the pen and
@@ -61,8 +63,8 @@ std::u32string missingGlyphs(FontFace& face, std::u32string_view text);
 /// The game's type: the face of the family "Noto Sans CJK TC" in `fontsDir`, which is the
 /// content's `fonts` folder (NotoSansCJKtc-Regular.otf, and -Bold.otf for bold) or a folder of
 /// the whole Noto CJK collections. Each file is read once and its face found once; the bold one
-/// only when a bold text asks for it. None, with the reason in `error`, when there is no such
+/// only when a bold text asks for it. An error naming the files tried when there is no such
 /// font there.
-std::unique_ptr<FontFamily> openGameFont(std::string& error, const std::filesystem::path& fontsDir);
+Result<std::unique_ptr<FontFamily>> openGameFont(const std::filesystem::path& fontsDir);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/math/vec.h"
 #include "platform/render/bitmap.h"
 
@@ -112,7 +113,8 @@ private:
     std::vector<PixelRect> clips_;
 };
 
-/// A software device drawing into memory, for headless runs, tests and screenshots.
-std::unique_ptr<RenderDevice> createSoftwareDevice(int width, int height, std::string& error);
+/// A software device drawing into memory, for headless runs, tests and screenshots; the SDL call
+/// that failed, when there is none.
+Result<std::unique_ptr<RenderDevice>> createSoftwareDevice(int width, int height);
 
 }  // namespace platform

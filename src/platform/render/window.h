@@ -42,8 +42,8 @@ public:
     virtual bool openUrl(std::string_view url) = 0;
 };
 
-/// None, with the reason in `error`, when no window can be opened.
-std::unique_ptr<Window> openWindow(const WindowSettings& settings, std::string& error);
+/// The window, or the SDL call that failed when none can be opened.
+Result<std::unique_ptr<Window>> openWindow(const WindowSettings& settings);
 
 /// The largest 16:9 rectangle centred in `output`: the letterbox the game draws in.
 PixelRect letterbox(PixelRect output);

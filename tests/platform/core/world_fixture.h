@@ -85,14 +85,14 @@ public:
     SceneResult buildScene(World& world, std::string_view name) override {
         const auto it = scenes.find(name);
         if (it == scenes.end()) {
-            return LoadError{"no scene \"" + std::string(name) + "\""};
+            return Error{"no scene \"" + std::string(name) + "\""};
         }
         return it->second(world);
     }
     TemplateResult buildTemplate(World& world, std::string_view path) override {
         const auto it = templates.find(path);
         if (it == templates.end()) {
-            return LoadError{"no template \"" + std::string(path) + "\""};
+            return Error{"no template \"" + std::string(path) + "\""};
         }
         return it->second(world);
     }

@@ -149,7 +149,7 @@ TEST_F(CoreLifecycleTest, InstantiateUnderAnInactiveParentWaitsForActivation) {
 
 TEST_F(CoreLifecycleTest, InstantiateOfAMissingOrBrokenTemplateLogsAndReturnsNone) {
     scenes.templates["Prefabs/Broken"] = [](World&) -> TemplateResult {
-        return LoadError{"Prefabs/Broken.json: line 3: bad field"};
+        return Error{"Prefabs/Broken.json: line 3: bad field"};
     };
     EXPECT_EQ(world.instantiate("Prefabs/Nope"), nullptr);
     EXPECT_TRUE(logged("error: cannot instantiate \"Prefabs/Nope\""));
@@ -425,7 +425,7 @@ TEST_F(CoreLifecycleTest, ASceneThatFailsToBuildLeavesTheCurrentOneIntact) {
     // The builder made objects before it failed: they must never run a hook.
     scenes.scenes["Broken"] = [](World& w) -> SceneResult {
         auto half = rootsOf(recorded(w, "Half"));
-        return LoadError{"scenes/Broken.json:4:7: expected a number"};
+        return Error{"scenes/Broken.json:4:7: expected a number"};
     };
     ASSERT_TRUE(world.loadSceneNow("One"));
     steps(1);

@@ -83,9 +83,11 @@ TEST_F(ParticleTest, TheSameSeedGivesTheSameRain) {
 class EffectImageTest : public RenderFixture {
 protected:
     EffectImageTest() {
-        std::string error;
-        device = createSoftwareDevice(320, 180, error);
-        EXPECT_TRUE(device) << error;
+        auto made = createSoftwareDevice(320, 180);
+        EXPECT_TRUE(made) << made.error();
+        if (made) {
+            device = std::move(*made);
+        }
         textures.setDevice(device.get());
         world.setScreenSize({320, 180});
         // A soft gradient from dark to light, left to right.

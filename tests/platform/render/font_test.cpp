@@ -25,25 +25,25 @@ fs::path freshFolder(const std::string& name) {
 
 TEST(GameFont, AFolderWithoutTheFontIsAnErrorThatNamesTheFolder) {
     const fs::path empty = freshFolder("font-empty");
-    std::string error;
-    EXPECT_FALSE(openGameFont(error, empty));
-    EXPECT_NE(error.find(empty.string()), std::string::npos) << error;
-    EXPECT_NE(error.find("NotoSansCJKtc-Regular.otf"), std::string::npos) << error;
+    const auto none = openGameFont(empty);
+    ASSERT_FALSE(none);
+    EXPECT_NE(none.error().find(empty.string()), std::string::npos) << none.error();
+    EXPECT_NE(none.error().find("NotoSansCJKtc-Regular.otf"), std::string::npos) << none.error();
 
     const fs::path junk = freshFolder("font-junk");
     std::ofstream(junk / "NotoSansCJKtc-Regular.otf") << "not a font";
-    error.clear();
-    EXPECT_FALSE(openGameFont(error, junk));
-    EXPECT_NE(error.find("is not a font"), std::string::npos) << error;
+    const auto notAFont = openGameFont(junk);
+    ASSERT_FALSE(notAFont);
+    EXPECT_NE(notAFont.error().find("is not a font"), std::string::npos) << notAFont.error();
 }
 
 TEST(GameFont, RegularAloneAlsoServesBold) {
     const fs::path dir = freshFolder("font-regular-only");
     fs::copy_file(fs::path(ZHUXI_FONTS_DIR) / "NotoSansCJKtc-Regular.otf",
                   dir / "NotoSansCJKtc-Regular.otf");
-    std::string error;
-    std::unique_ptr<FontFamily> fonts = openGameFont(error, dir);
-    ASSERT_TRUE(fonts) << error;
+    auto opened = openGameFont(dir);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<FontFamily> fonts = std::move(*opened);
     FontFace* bold = fonts->face({24, true, false});
     ASSERT_TRUE(bold);
     EXPECT_TRUE(bold->hasGlyph(U'竹'));
@@ -51,9 +51,9 @@ TEST(GameFont, RegularAloneAlsoServesBold) {
 }
 
 TEST(GameFont, MissingGlyphsListsEachAbsentCharacterOnce) {
-    std::string error;
-    std::unique_ptr<FontFamily> fonts = openGameFont(error, ZHUXI_FONTS_DIR);
-    ASSERT_TRUE(fonts) << error;
+    auto opened = openGameFont(ZHUXI_FONTS_DIR);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<FontFamily> fonts = std::move(*opened);
     FontFace* face = fonts->face({24, false, false});
     ASSERT_TRUE(face);
     // Hangul is in the whole font but in none of the game's text, so the cut-down face lacks it.

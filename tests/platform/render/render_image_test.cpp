@@ -17,9 +17,9 @@ namespace {
 class RenderImageTest : public RenderFixture {
 protected:
     void useDevice(int w, int h) {
-        std::string error;
-        device = createSoftwareDevice(w, h, error);
-        ASSERT_TRUE(device) << error;
+        auto made = createSoftwareDevice(w, h);
+        ASSERT_TRUE(made) << made.error();
+        device = std::move(*made);
         textures.setDevice(device.get());
         world.setScreenSize({float(w), float(h)});
     }
@@ -62,9 +62,9 @@ TEST_F(RenderImageTest, RotatedTintedSpriteOverAFlippedOneBehindIt) {
 
 TEST_F(RenderImageTest, TraditionalChineseLineWithAColouredRun) {
     useDevice(480, 270);
-    std::string error;
-    std::unique_ptr<FontFamily> fonts = openGameFont(error, ZHUXI_FONTS_DIR);
-    ASSERT_TRUE(fonts) << error;
+    auto opened = openGameFont(ZHUXI_FONTS_DIR);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<FontFamily> fonts = std::move(*opened);
     makeCamera(5).getComponent<Camera>()->backgroundColor = {0.12f, 0.14f, 0.2f, 1};
     SceneObject& canvas = makeCanvas();
     SceneObject& line = makeUi("Line", canvas, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {-120, 300});

@@ -32,9 +32,11 @@ protected:
         textures.put("Test/arrow", arrowPicture());
         textures.put("Test/ground", solid(400, 80, {70, 140, 60, 255}));
         textures.put("Test/panel", solid(8, 8, {255, 255, 255, 255}));
-        std::string error;
-        fonts = openGameFont(error, ZHUXI_FONTS_DIR);
-        EXPECT_TRUE(fonts) << error;
+        auto opened = openGameFont(ZHUXI_FONTS_DIR);
+        EXPECT_TRUE(opened) << opened.error();
+        if (opened) {
+            fonts = std::move(*opened);
+        }
     }
 
     void buildScene() {

@@ -12,9 +12,9 @@ namespace platform::render_test {
 namespace {
 
 TEST_F(SceneTest, HeadlessRunDrawsOnlyForScreenshotsAndTapsStillWork) {
-    std::string error;
-    std::unique_ptr<RenderDevice> device = createSoftwareDevice(1280, 720, error);
-    ASSERT_TRUE(device) << error;
+    auto made = createSoftwareDevice(1280, 720);
+    ASSERT_TRUE(made) << made.error();
+    std::unique_ptr<RenderDevice> device = std::move(*made);
     textures.setDevice(device.get());
     Screen screen(device.get(), textures, fonts.get());
     screen.setDrawEveryFrame(false);

@@ -180,9 +180,9 @@ TEST_F(ScrollViewTest, ADragStartedOnAButtonNeverClicksItAndATapStillDoes) {
 }
 
 TEST_F(ScrollViewTest, RowsOutsideTheViewportAreNeitherDrawnNorTapped) {
-    std::string error;
-    std::unique_ptr<RenderDevice> device = createSoftwareDevice(640, 360, error);
-    ASSERT_TRUE(device) << error;
+    auto made = createSoftwareDevice(640, 360);
+    ASSERT_TRUE(made) << made.error();
+    std::unique_ptr<RenderDevice> device = std::move(*made);
     textures.setDevice(device.get());
     Screen drawn(device.get(), textures, nullptr);
     world.setRenderer(&drawn);

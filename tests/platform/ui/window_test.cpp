@@ -24,23 +24,23 @@ namespace platform::render_test {
 namespace {
 
 /// A window of the accelerated renderer that needs no display (SDL's offscreen driver).
-std::unique_ptr<Window> openOffscreenWindow(int width, int height, std::string& error) {
+Result<std::unique_ptr<Window>> openOffscreenWindow(int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowSettings settings;
     settings.width = width;
     settings.height = height;
     settings.vsync = false;
-    return openWindow(settings, error);
+    return openWindow(settings);
 }
 
 TEST_F(SceneTest, AcceleratedRendererDrawsTheSamePictureOffscreen) {
     // The accelerated renderer without a display; its picture matches the software one within
     // the tolerance, never exactly.
-    std::string error;
-    std::unique_ptr<Window> window = openOffscreenWindow(1280, 720, error);
-    if (!window) {
-        GTEST_SKIP() << "no accelerated renderer here: " << error;
+    auto opened = openOffscreenWindow(1280, 720);
+    if (!opened) {
+        GTEST_SKIP() << "no accelerated renderer here: " << opened.error();
     }
+    std::unique_ptr<Window> window = std::move(*opened);
     textures.setDevice(&window->device());
     Screen screen(&window->device(), textures, fonts.get());
     world.setRenderer(&screen);
@@ -63,11 +63,11 @@ TEST_F(SceneTest, AcceleratedRendererDrawsTheSamePictureOffscreen) {
 }
 
 TEST_F(ScrollListTest, AcceleratedRendererClipsTheListToItsViewport) {
-    std::string error;
-    std::unique_ptr<Window> window = openOffscreenWindow(640, 360, error);
-    if (!window) {
-        GTEST_SKIP() << "no accelerated renderer here: " << error;
+    auto opened = openOffscreenWindow(640, 360);
+    if (!opened) {
+        GTEST_SKIP() << "no accelerated renderer here: " << opened.error();
     }
+    std::unique_ptr<Window> window = std::move(*opened);
     ASSERT_FALSE(window->device().software());
     textures.setDevice(&window->device());
     Screen screen(&window->device(), textures, nullptr);
@@ -84,15 +84,15 @@ TEST_F(ScrollListTest, AcceleratedRendererClipsTheListToItsViewport) {
 // a resolution set at run time changes the picture the next frame draws.
 TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
     WindowSettings settings;
     settings.width = 1280;
     settings.height = 800;  // 40-pixel bars above and below the 1280x720 picture
     settings.vsync = false;
-    std::unique_ptr<Window> window = openWindow(settings, error);
-    if (!window) {
-        GTEST_SKIP() << "no window here: " << error;
+    auto opened = openWindow(settings);
+    if (!opened) {
+        GTEST_SKIP() << "no window here: " << opened.error();
     }
+    std::unique_ptr<Window> window = std::move(*opened);
     const auto pushButton = [](Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -126,11 +126,11 @@ TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
 }
 
 TEST(WindowSuspendTest, FocusMinimisingAndTheBackgroundBecomeOneSuspension) {
-    std::string error;
-    std::unique_ptr<Window> window = openOffscreenWindow(640, 360, error);
-    if (!window) {
-        GTEST_SKIP() << "no window here: " << error;
+    auto opened = openOffscreenWindow(640, 360);
+    if (!opened) {
+        GTEST_SKIP() << "no window here: " << opened.error();
     }
+    std::unique_ptr<Window> window = std::move(*opened);
     const auto pushWindowEvent = [](Uint8 which) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;

@@ -36,7 +36,7 @@ public:
             const sf_count_t want = std::min(frames - done, kScratchFrames);
             const sf_count_t got = sf_readf_float(file_.get(), scratch_.data(), want);
             if (got < 0 || sf_error(file_.get()) != SF_ERR_NO_ERROR) {
-                return LoadError{where_ + ": cannot decode: " + sf_strerror(file_.get())};
+                return Error{where_ + ": cannot decode: " + sf_strerror(file_.get())};
             }
             // Integer sources come back as s / 32768, so this gives their samples exactly.
             const std::size_t samples = static_cast<std::size_t>(got) * channels;
@@ -57,8 +57,8 @@ public:
         const sf_count_t at =
             sf_seek(file_.get(), std::clamp<std::int64_t>(frame, 0, format().frames), SEEK_SET);
         if (at < 0) {
-            return LoadError{where_ + ": cannot seek to frame " + std::to_string(frame) + ": " +
-                             sf_strerror(file_.get())};
+            return Error{where_ + ": cannot seek to frame " + std::to_string(frame) + ": " +
+                         sf_strerror(file_.get())};
         }
         return std::int64_t{at};
     }
@@ -76,17 +76,17 @@ Result<std::unique_ptr<ClipStream>> openClipStream(const std::filesystem::path& 
     SF_INFO info{};
     std::unique_ptr<SNDFILE, CloseFile> in(sf_open(file.c_str(), SFM_READ, &info));
     if (!in) {
-        return LoadError{where + ": cannot decode: " + sf_strerror(nullptr)};
+        return Error{where + ": cannot decode: " + sf_strerror(nullptr)};
     }
     if (info.channels != 1 && info.channels != 2) {
-        return LoadError{where + ": has " + std::to_string(info.channels) +
-                         " channels; only mono and stereo clips are played"};
+        return Error{where + ": has " + std::to_string(info.channels) +
+                     " channels; only mono and stereo clips are played"};
     }
     if (info.frames <= 0 || info.samplerate <= 0) {
-        return LoadError{where + ": holds no audio frames"};
+        return Error{where + ": holds no audio frames"};
     }
     if (info.frames > kMaxFrames) {
-        return LoadError{where + ": is longer than an hour; too long for a clip"};
+        return Error{where + ": is longer than an hour; too long for a clip"};
     }
     const ClipFormat format{info.channels, info.samplerate, info.frames};
     return std::unique_ptr<ClipStream>(

@@ -201,20 +201,19 @@ void SdlDevice::present() {
 
 namespace platform {
 
-std::unique_ptr<RenderDevice> createSoftwareDevice(int width, int height, std::string& error) {
+Result<std::unique_ptr<RenderDevice>> createSoftwareDevice(int width, int height) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
-        error = std::string("SDL_CreateRGBSurfaceWithFormat: ") + SDL_GetError();
-        return nullptr;
+        return Error{std::string("SDL_CreateRGBSurfaceWithFormat: ") + SDL_GetError()};
     }
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
-        error = std::string("SDL_CreateSoftwareRenderer: ") + SDL_GetError();
+        Error error{std::string("SDL_CreateSoftwareRenderer: ") + SDL_GetError()};
         SDL_FreeSurface(surface);
-        return nullptr;
+        return error;
     }
-    return std::make_unique<sdl::SdlDevice>(renderer, surface);
+    return std::unique_ptr<RenderDevice>(std::make_unique<sdl::SdlDevice>(renderer, surface));
 }
 
 std::optional<Bitmap> loadPng(const std::filesystem::path& file) {

@@ -102,19 +102,17 @@ struct FontFile {
     }
 };
 
-// The file's bytes and the index of its face of kFamily; none when it is missing, unreadable or
-// has no such face (the reason in `error`).
-std::optional<FontFile> readFontFile(const std::filesystem::path& path, std::string& error) {
+// The file's bytes and the index of its face of kFamily; an error when it is missing,
+// unreadable or has no such face.
+Result<FontFile> readFontFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path.string() + " is missing";
-        return std::nullopt;
+        return Error{path.string() + " is missing"};
     }
     FontFile file;
     file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (file.bytes.empty() || file.bytes.size() > std::size_t(std::numeric_limits<int>::max())) {
-        error = path.string() + " cannot be read as a font";
-        return std::nullopt;
+        return Error{path.string() + " cannot be read as a font"};
     }
     // A single-face file (as the content's are) needs one open; a collection is searched.
     long count = 1;
@@ -122,8 +120,7 @@ std::optional<FontFile> readFontFile(const std::filesystem::path& path, std::str
         TTF_Font* f = file.open(16, i);
         if (!f) {
             if (i == 0) {
-                error = path.string() + " is not a font: " + TTF_GetError();
-                return std::nullopt;
+                return Error{path.string() + " is not a font: " + TTF_GetError()};
             }
             continue;
         }
@@ -138,8 +135,7 @@ std::optional<FontFile> readFontFile(const std::filesystem::path& path, std::str
             return file;
         }
     }
-    error = path.string() + " has no \"" + kFamily + "\" face";
-    return std::nullopt;
+    return Error{path.string() + " has no \"" + kFamily + "\" face"};
 }
 
 class TtfFamily : public FontFamily {
@@ -179,8 +175,9 @@ private:
     const FontFile* boldFile() {
         if (!boldTried_) {
             boldTried_ = true;
-            std::string ignored;
-            bold_ = readFontFile(boldPath_, ignored);
+            if (Result<FontFile> bold = readFontFile(boldPath_)) {
+                bold_ = std::move(*bold);
+            }
         }
         return bold_ ? &*bold_ : nullptr;
     }
@@ -194,11 +191,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FontFamily> openGameFont(std::string& error,
-                                         const std::filesystem::path& fontsDir) {
+Result<std::unique_ptr<FontFamily>> openGameFont(const std::filesystem::path& fontsDir) {
     if (TTF_Init() != 0) {
-        error = std::string("TTF_Init: ") + TTF_GetError();
-        return nullptr;
+        return Error{std::string("TTF_Init: ") + TTF_GetError()};
     }
     // The content's cut-down faces, else a whole system collection (for tools pointed at one).
     const std::pair<const char*, const char*> names[] = {
@@ -206,17 +201,16 @@ std::unique_ptr<FontFamily> openGameFont(std::string& error,
         {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc"}};
     std::string reasons;
     for (const auto& [regularName, boldName] : names) {
-        std::string reason;
-        std::optional<FontFile> regular = readFontFile(fontsDir / regularName, reason);
+        Result<FontFile> regular = readFontFile(fontsDir / regularName);
         if (regular) {
-            return std::make_unique<TtfFamily>(std::move(*regular), fontsDir / boldName);
+            return std::unique_ptr<FontFamily>(
+                std::make_unique<TtfFamily>(std::move(*regular), fontsDir / boldName));
         }
-        reasons += (reasons.empty() ? "" : "; ") + reason;
+        reasons += (reasons.empty() ? "" : "; ") + regular.error();
     }
-    error = std::string("no \"") + kFamily + "\" font in " + fontsDir.string() + " (" + reasons +
-            "; the content build makes them in its fonts folder)";
     TTF_Quit();
-    return nullptr;
+    return Error{std::string("no \"") + kFamily + "\" font in " + fontsDir.string() + " (" +
+                 reasons + "; the content build makes them in its fonts folder)"};
 }
 
 }  // namespace platform

@@ -63,10 +63,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Window> openWindow(const WindowSettings& settings, std::string& error) {
+Result<std::unique_ptr<Window>> openWindow(const WindowSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL_Init(video): ") + SDL_GetError();
-        return nullptr;
+        return Error{std::string("SDL_Init(video): ") + SDL_GetError()};
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullScreen) {
@@ -76,9 +75,9 @@ std::unique_ptr<Window> openWindow(const WindowSettings& settings, std::string& 
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          settings.width, settings.height, flags);
     if (!window) {
-        error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+        Error error{std::string("SDL_CreateWindow: ") + SDL_GetError()};
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return error;
     }
     Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (settings.vsync) {
@@ -86,12 +85,13 @@ std::unique_ptr<Window> openWindow(const WindowSettings& settings, std::string& 
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, rendererFlags);
     if (!renderer) {
-        error = std::string("SDL_CreateRenderer: ") + SDL_GetError();
+        Error error{std::string("SDL_CreateRenderer: ") + SDL_GetError()};
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return error;
     }
-    return std::make_unique<SdlWindow>(window, std::make_unique<sdl::SdlDevice>(renderer, nullptr));
+    return std::unique_ptr<Window>(
+        std::make_unique<SdlWindow>(window, std::make_unique<sdl::SdlDevice>(renderer, nullptr)));
 }
 
 }  // namespace platform

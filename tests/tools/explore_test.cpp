@@ -71,7 +71,7 @@ TEST(StoryLines, ReadsSpokenLinesChoicesStepsAndDeadLines) {
     std::string error;
     const std::vector<AuthoredList> lists = loadStoryLines(kFixture, error);
     ASSERT_EQ(error, "");
-    ASSERT_EQ(lists.size(), 4u);
+    ASSERT_EQ(lists.size(), 5u);
 
     const AuthoredList& mom = listOf(lists, "People/0/Mom", "Talk");
     EXPECT_THAT(spokenOf(mom), ::testing::ElementsAre(1, 8, 9, 11));
@@ -86,6 +86,7 @@ TEST(StoryLines, ReadsSpokenLinesChoicesStepsAndDeadLines) {
     const AuthoredList& old = listOf(lists, "People/5/Old", "Talk");
     EXPECT_EQ(old.steps, (std::pair{1, 5}));
     EXPECT_EQ(old.chapter, 2) << "shown only after the first morning";
+    EXPECT_EQ(listOf(lists, "People/10/Old", "Talk").steps, (std::pair{6, 10}));
 
     const AuthoredList& sign = listOf(lists, "Sign", "Instruct");
     EXPECT_THAT(spokenOf(sign), ::testing::ElementsAre(0, 2));
@@ -178,6 +179,20 @@ TEST(Coverage, CountsShownLinesAndOptionsAndSaysWhyTheRestWasNotShown) {
         EXPECT_EQ(u.contentError, expected[i].contentError) << i;
         EXPECT_THAT(u.reason, ::testing::HasSubstr(expected[i].reason)) << i;
     }
+    // The evening's Old finds his keys marked by the afternoon's, who spoke.
+    PathRecord evening;
+    evening.end = "finished";
+    evening.lines = {{"Mpark1", "People/5/Old", "Talk", 1, 5, "Old"}};
+    const Coverage both = measure(lists, {p, evening}, 2);
+    EXPECT_EQ(both.chapters.at(2).linesShown, 1);
+    EXPECT_EQ(both.chapters.at(2).linesAuthored, 2);
+    const auto later = std::find_if(both.unshown.begin(), both.unshown.end(), [](const auto& u) {
+        return u.list->object == "People/10/Old";
+    });
+    ASSERT_NE(later, both.unshown.end()) << unshownText(both);
+    EXPECT_THAT(later->reason, ::testing::HasSubstr("People/5/Old, spoke"));
+    EXPECT_FALSE(later->contentError);
+
     std::ostringstream tsv;
     writeWarnings(tsv, c);
     EXPECT_THAT(tsv.str(), ::testing::StartsWith("scenes/Mpark1.json\tPeople/0/Mom\tTalk\t8\t"

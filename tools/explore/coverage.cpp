@@ -79,6 +79,17 @@ UnshownLine explain(const AuthoredList& l, int i, bool listRan,
                             : "the repeat lines: the speaker never spoke on any explored path";
         return u;
     }
+    const std::string name = l.object.substr(l.object.rfind('/') + 1);
+    for (const auto& [scene, object, list] : ranLists) {
+        if (scene == l.scene && object != l.object && list == l.list &&
+            object.substr(object.rfind('/') + 1) == name) {
+            u.reason = "a speaker of the same name here, " + object +
+                       ", spoke on the explored paths: ending its first-visit lines marks this "
+                       "one's talk keys of steps 0-10 heard too, so this one speaks only on a "
+                       "path that never heard that one";
+            return u;
+        }
+    }
     if (l.steps) {
         bool visited = false;
         for (int s = l.steps->first; s <= l.steps->second; ++s) {

@@ -1,6 +1,9 @@
 // zhuxi-explore: plays every branch of the story and reports which lines no path showed and
 // which paths got stuck.
 
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -20,11 +23,20 @@ constexpr const char* kUsage =
     "  --report DIR      write report.txt, report.html and unreachable.tsv there, and the\n"
     "                    paths' records and soft-lock recordings (default: ./explore-report)\n"
     "  --content DIR     the built content folder (default: the build's)\n"
-    "  --jobs N          paths played at once (default: every core)\n"
+    "  --jobs N          paths played at once (default: every core it may use)\n"
     "  --deviations N    how often one path may leave the plan's way (default 1)\n"
     "  --chapter-one     only up to the finished bouquet\n"
     "  --stuck-seconds S play time without progress that counts as a soft lock (default 180)\n"
     "  --keep-all        keep every path's input recording and the bot's diary in paths/\n";
+
+/// The cores this process may run on (taskset narrows them).
+int usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 bool toInt(const std::string& text, int& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -38,7 +50,7 @@ int main(int argc, char** argv) {
     ExploreOptions options;
     options.contentDir = ZHUXI_CONTENT_DIR;
     options.workDir = "explore-report";
-    options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.jobs = usableCores();
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

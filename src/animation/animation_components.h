@@ -6,8 +6,8 @@ class ComponentRegistry;
 
 namespace zhuxi {
 
-/// Registers "InOut" and "Floater" with their scene-data fields and the operations delayed
-/// calls name.
+/// Registers "InOut" and "Floater"; each keeps its table of fields and operations beside its
+/// fields.
 void registerAnimationComponents(platform::ComponentRegistry& registry);
 
 }  // namespace zhuxi

@@ -4,11 +4,8 @@
 
 #include "animation/in_out.h"
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/math/vec.h"
-
-namespace platform {
-class ComponentRegistry;
-}
 
 namespace zhuxi {
 
@@ -54,6 +51,22 @@ public:
     /// One cycle, and the delayed call of the next: each call from outside a cycle starts one
     /// more chain of cycles.
     void Anime();
+
+public:
+    static void describe(platform::ComponentTypeBuilder<Floater>& type) {
+        type.field("TheEase", &Floater::TheEase, InOut::easeNames())
+            .field("TheAnime", &Floater::TheAnime, {"變色", "位移", "縮放", "旋轉"})
+            .field("TheBegin", &Floater::TheBegin, InOut::beginNames())
+            .field("end_col", &Floater::end_col)
+            .field("end_pos", &Floater::end_pos)
+            .field("end_rot", &Floater::end_rot)
+            .field("end_sca", &Floater::end_sca)
+            .field("time", &Floater::time)
+            .field("The_rand_time", &Floater::The_rand_time)
+            .field("SameOut", &Floater::SameOut)
+            .field("Wait_InOut_Randtime", &Floater::Wait_InOut_Randtime)
+            .operation("Anime", &Floater::Anime);
+    }
 };
 
 }  // namespace zhuxi

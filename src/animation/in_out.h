@@ -2,15 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/math/vec.h"
 #include "platform/tween/tween.h"
 
 namespace platform {
 class AudioSource;
-class ComponentRegistry;
 class Random;
 class SceneObject;
 class UiGraphic;
@@ -83,8 +84,6 @@ public:
     void NowBack();
 
 private:
-    friend void registerAnimationComponents(platform::ComponentRegistry& registry);
-
     void Anime();
     void BackEnd();
     void BackInClose();
@@ -104,6 +103,46 @@ private:
     /// The silent run that shows the begin values before a delayed run: the delayed run makes
     /// the clean-up of its own, and one made here would end the object before it has moved.
     bool preview_ = false;
+
+public:
+    /// The names scene data gives the easing choices and the begin modes, here and in Floater.
+    static std::vector<std::string> easeNames() {
+        return {"無",           "由慢到快",     "由快到慢",     "由慢跳到快跳",
+                "由快跳到慢跳", "由慢震到快震", "由快震到慢震", "亂跳"};
+    }
+    static std::vector<std::string> beginNames() { return {"絕對", "相對"}; }
+
+    static void describe(platform::ComponentTypeBuilder<InOut>& type) {
+        type.field("TheEase", &InOut::TheEase, easeNames())
+            .field("TheAnime", &InOut::TheAnime, {"文字", "變色", "縮放", "位移", "旋轉", "音量"})
+            .field("TheBegin", &InOut::TheBegin, beginNames())
+            .field("begin_sca", &InOut::begin_sca)
+            .field("begin_pos", &InOut::begin_pos)
+            .field("begin_rot", &InOut::begin_rot)
+            .field("begin_col", &InOut::begin_col)
+            .field("begin_vol", &InOut::begin_vol)
+            .field("time", &InOut::time)
+            .field("The_rand_time", &InOut::The_rand_time)
+            .field("Super_delay_time", &InOut::Super_delay_time)
+            .field("delay_time", &InOut::delay_time)
+            .field("autoback_time", &InOut::autoback_time)
+            .field("delay_Oncetime", &InOut::delay_Oncetime)
+            .field("Die", &InOut::Die)
+            .field("NoMove", &InOut::NoMove)
+            .field("Stopin", &InOut::Stopin)
+            .field("Backin", &InOut::Backin)
+            .field("Startin", &InOut::Startin)
+            .field("SameOut", &InOut::SameOut)
+            .field("theSe", &InOut::theSe)
+            .operation("CheckStart", &InOut::CheckStart)
+            .operation("Run_Anime", &InOut::Run_Anime)
+            .operation("Back", &InOut::Back)
+            .operation("NowBack", &InOut::NowBack)
+            .operation("Anime", &InOut::Anime)
+            .operation("BackEnd", &InOut::BackEnd)
+            .operation("BackInClose", &InOut::BackInClose)
+            .operation("CallFloater", &InOut::CallFloater);
+    }
 };
 
 // What the animation components share.

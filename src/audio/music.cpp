@@ -136,10 +136,7 @@ void Music::wait_Play() {
 }
 
 void registerMusicComponents(platform::ComponentRegistry& registry) {
-    registry.add<Music>("Music")
-        .field("b_s", &Music::b_s)
-        .field("AudioSource", &Music::AudioSource)
-        .operation("wait_Play", &Music::wait_Play);
+    registry.add<Music>("Music");
 }
 
 }  // namespace zhuxi

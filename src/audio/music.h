@@ -5,11 +5,8 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
-
-namespace platform {
-class ComponentRegistry;
-}
 
 namespace zhuxi {
 
@@ -33,6 +30,13 @@ public:
 
 private:
     std::string n_s;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<Music>& type) {
+        type.field("b_s", &Music::b_s)
+            .field("AudioSource", &Music::AudioSource)
+            .operation("wait_Play", &Music::wait_Play);
+    }
 };
 
 /// The clip the music table gives scene `scene` ("Oldtemple" for "Mpark1"); empty for a scene with

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/math/vec.h"
 
 namespace zhuxi {
@@ -17,6 +18,10 @@ public:
     void onCreate() override;
     void onEnable() override;
     void update() override;
+
+    static void describe(platform::ComponentTypeBuilder<ContinueMark>& type) {
+        type.field("depth", &ContinueMark::depth).field("period", &ContinueMark::period);
+    }
 
 private:
     platform::Vec2 rest_;

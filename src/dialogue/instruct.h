@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace zhuxi {
 
@@ -24,6 +25,15 @@ public:
 
 private:
     std::string scene;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<Instruct>& type) {
+        type.field("Talk", &Instruct::Talk)
+            .field("StartSay", &Instruct::StartSay)
+            .field("LoopSay", &Instruct::LoopSay)
+            .field("StartSayWait", &Instruct::StartSayWait)
+            .operation("StartTalk", &Instruct::StartTalk);
+    }
 };
 
 }  // namespace zhuxi

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace zhuxi {
 
@@ -29,6 +30,19 @@ public:
 
 private:
     std::string scene;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<NPC>& type) {
+        type.field("Name", &NPC::Name)
+            .field("Talk", &NPC::Talk)
+            .field("LoopTalk", &NPC::LoopTalk)
+            .field("noLoop", &NPC::noLoop)
+            .field("StartSay", &NPC::StartSay)
+            .field("StartSayWait", &NPC::StartSayWait)
+            .operation("waitOpen", &NPC::waitOpen)
+            .operation("StartTalk", &NPC::StartTalk)
+            .operation("waitTalk", &NPC::waitTalk);
+    }
 };
 
 }  // namespace zhuxi

@@ -5,15 +5,14 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
 #include "platform/math/vec.h"
+#include "platform/ui/graphic.h"
 
 namespace platform {
 class Animator;
-class ComponentRegistry;
 class SceneObject;
-class UiImage;
-class UiText;
 }  // namespace platform
 
 namespace zhuxi {
@@ -23,7 +22,6 @@ class NPC;
 namespace test {
 class DialogueProbe;
 }
-void registerDialogueComponents(platform::ComponentRegistry& registry);
 
 /// The boy's conversations and instruction sequences. Scenes name the component "Player", which
 /// is the boy as a whole: this half, and the walking on the virtual stick that
@@ -41,7 +39,6 @@ public:
 
 protected:
     friend class test::DialogueProbe;
-    friend void registerDialogueComponents(platform::ComponentRegistry& registry);
 
     void NextTalk();
     void RunText();
@@ -67,9 +64,7 @@ protected:
     platform::Ref<platform::SceneObject> talkMark_;
     platform::Ref<platform::SceneObject> instructMark_;
 
-public:
     // Fields, in declaration order. Public ones can be set by scene data.
-protected:
     std::string scene;
     std::int32_t talkwhere = 0;
 
@@ -138,6 +133,40 @@ protected:
 
 public:
     float Idle_time = 0;
+
+    /// The fields scene data sets and the conversations' operations, first in the table of
+    /// the class scenes name "Player" (`T`, exploration/player_controller.h).
+    template <class T>
+    static void describeDialogue(platform::ComponentTypeBuilder<T>& type) {
+        type.field("free", &Player::free)
+            .field("talk_way", &Player::talk_way)
+            .field("instruct_way", &Player::instruct_way)
+            .field("MoveCtrl", &Player::MoveCtrl)
+            .field("Dark", &Player::Dark)
+            .field("Talk", &Player::Talk)
+            .field("TalkSay", &Player::TalkSay)
+            .field("PTalkSay", &Player::PTalkSay)
+            .field("LActor", &Player::LActor)
+            .field("RActor", &Player::RActor)
+            .field("Instruct", &Player::Instruct)
+            .field("InstructSay", &Player::InstructSay)
+            .field("who", &Player::who)
+            .field("inRange", &Player::inRange)
+            .field("CameraMove", &Player::CameraMove)
+            .field("ReSetPhone", &Player::ReSetPhone)
+            .field("Idle_time", &Player::Idle_time)
+            .operation("JustTalk", &Player::JustTalk)
+            .operation("NextTalk", &Player::NextTalk)
+            .operation("RunText", &Player::RunText)
+            .operation("Choose", &Player::Choose)
+            .operation("wait_open_Choose", &Player::wait_open_Choose)
+            .operation("wait_move", &Player::wait_move)
+            .operation("LoadScene", &Player::LoadScene)
+            .operation("wait_free", &Player::wait_free)
+            .operation("WaitCall", &Player::WaitCall)
+            .operation("NextInstruct", &Player::NextInstruct)
+            .operation("wait_close_instruct", &Player::wait_close_instruct);
+    }
 };
 
 }  // namespace zhuxi

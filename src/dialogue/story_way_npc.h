@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace zhuxi {
 
@@ -13,6 +14,11 @@ public:
     std::string scene;
 
     void start() override;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<StoryWayNPC>& type) {
+        type.field("scene", &StoryWayNPC::scene);
+    }
 };
 
 }  // namespace zhuxi

@@ -145,22 +145,6 @@ void Map::update() {
     panels().upkeep();
 }
 
-void Map::UseSet(bool o) {
-    panels().UseSet(o);
-}
-
-void Map::UseAchievement(bool o) {
-    panels().UseAchievement(o);
-}
-
-void Map::list() {
-    panels().list();
-}
-
-void Map::FB() {
-    panels().FB();
-}
-
 zhuxi::Player* Map::player() {
     zhuxi::Player* p = Player ? Player->getComponent<zhuxi::Player>() : nullptr;
     if (!p) {
@@ -185,9 +169,7 @@ PanelProcedure Map::panels() {
         }
     };
     hooks.afterClose = [this] { releasePlayer(); };
-    return PanelProcedure(
-        {*this, Set, Achievement, AudioMixer, TheBlur, SetButton, BGMSlider, SeSlider},
-        std::move(hooks));
+    return PanelProcedure(*this, std::move(hooks));
 }
 
 void Map::releasePlayer() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/panels.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
@@ -12,9 +13,7 @@
 #include "platform/math/vec4.h"
 
 namespace platform {
-class AudioMixer;
 class SceneObject;
-class Slider;
 
 // Scene data writes these as arrays of numbers: [x, y, z, w] and [[x, y], ...].
 template <>
@@ -29,7 +28,6 @@ struct FieldTraits<std::vector<Vec2>> {
 
 namespace zhuxi {
 
-class PanelProcedure;
 class Player;
 
 /// The controller of a map scene, on "Main Camera": places the player and the camera at the
@@ -39,25 +37,13 @@ class Player;
 /// the list is marked when the achievements panel opens, the settings panel opens only while
 /// the player is free (then the player is held and the stick hidden), and closing either panel
 /// releases the player with the stick popping back on an out-bounce timeline.
-class Map : public platform::Component {
+class Map : public PanelHost {
 public:
     void onCreate() override;
     void start() override;
     void update() override;
 
-    // Fields, in declaration order. Public ones are scene data.
-    platform::Ref<platform::SceneObject> Set;
-    platform::Ref<platform::SceneObject> Achievement;
-    /// Not scene data here: the panel procedure takes the audio device's mixer.
-    platform::AudioMixer* AudioMixer = nullptr;
-
-private:
-    float TheBlur = 0;
-
-public:
-    platform::Ref<platform::SceneObject> SetButton;
-    platform::Ref<platform::Slider> BGMSlider;
-    platform::Ref<platform::Slider> SeSlider;
+    // Fields, in declaration order after the panel host's. Public ones are scene data.
     platform::Ref<platform::SceneObject> Player;
     /// (reference height x, reference height y, scale at x, change of scale from x to y).
     platform::Vec4 MapSize;
@@ -66,20 +52,26 @@ public:
     std::vector<platform::Vec3> MapStartPos = std::vector<platform::Vec3>(5);
     std::vector<platform::Vec2> CameraStartPos = std::vector<platform::Vec2>(5);
 
-    // The panel buttons' operations.
-    void UseSet(bool o);
-    void UseAchievement(bool o);
-    void list();
-    void FB();
+    static void describe(platform::ComponentTypeBuilder<Map>& type) {
+        describePanels(type);
+        type.field("Player", &Map::Player)
+            .field("MapSize", &Map::MapSize)
+            .field("MapWorld", &Map::MapWorld)
+            .field("MapStartPos", &Map::MapStartPos)
+            .field("CameraStartPos", &Map::CameraStartPos)
+            .operation("waitschool", &Map::waitschool)
+            .operation("list", &Map::list)
+            .operation("FB", &Map::FB);
+    }
+
+protected:
+    PanelProcedure panels() override;
 
 private:
-    friend void registerExplorationComponents(platform::ComponentRegistry& registry);
-
     void MapStart();
     void MapDoStart(std::int32_t who);
     void waitschool();
 
-    PanelProcedure panels();
     /// The player's dialogue half; none (logged) when `Player` is unset or has none.
     zhuxi::Player* player();
     /// Step by step: `free` = true, the stick base pops back in from nothing (scale tween at

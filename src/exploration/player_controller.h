@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
+#include "dialogue/npc.h"
 #include "dialogue/player.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
 
 namespace platform {
 class Animator;
 class Collider;
-class ComponentRegistry;
 }  // namespace platform
 
 namespace zhuxi {
@@ -24,9 +25,12 @@ public:
     void update() override;
     void onTriggerEnter(platform::Collider& other) override;
 
-private:
-    friend void registerExplorationComponents(platform::ComponentRegistry& registry);
+    static void describe(platform::ComponentTypeBuilder<PlayerController>& type) {
+        describeDialogue(type);
+        type.operation("waitonesecond", &PlayerController::waitonesecond);
+    }
 
+private:
     void PlayerMove(std::int32_t Move);
     void waitonesecond();
 

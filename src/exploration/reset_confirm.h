@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace zhuxi {
 
@@ -17,6 +18,11 @@ public:
 private:
     void close();
     bool answered_ = false;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<ResetConfirm>& type) {
+        type.operation("Cancel", &ResetConfirm::Cancel).operation("Clear", &ResetConfirm::Clear);
+    }
 };
 
 }  // namespace zhuxi

@@ -6,8 +6,8 @@ class ComponentRegistry;
 
 namespace zhuxi {
 
-/// Registers "Title" with its scene-data fields and operations, and hands `Map` the panel
-/// procedure it runs at start and every frame.
+/// Registers "Title" and "SaveNotice"; each keeps its table of fields and operations beside
+/// its fields.
 void registerFrontendComponents(platform::ComponentRegistry& registry);
 
 }  // namespace zhuxi

@@ -38,8 +38,28 @@ float volumeDb(float v) {
     return 550 * v - 80;
 }
 
-PanelProcedure::PanelProcedure(PanelFields fields, PanelHooks hooks)
-    : f_(fields), hooks_(std::move(hooks)) {}
+PanelProcedure PanelHost::panels() {
+    return PanelProcedure(*this);
+}
+
+void PanelHost::UseSet(bool open) {
+    panels().UseSet(open);
+}
+
+void PanelHost::UseAchievement(bool open) {
+    panels().UseAchievement(open);
+}
+
+void PanelHost::list() {
+    panels().list();
+}
+
+void PanelHost::FB() {
+    panels().FB();
+}
+
+PanelProcedure::PanelProcedure(PanelHost& host, PanelHooks hooks)
+    : host_(host), hooks_(std::move(hooks)) {}
 
 platform::SceneObject* PanelProcedure::contentBoxOf(platform::SceneObject* achievementPanel) {
     platform::SceneObject* scroll = achievementPanel ? achievementPanel->child(2) : nullptr;
@@ -48,45 +68,45 @@ platform::SceneObject* PanelProcedure::contentBoxOf(platform::SceneObject* achie
 }
 
 void PanelProcedure::setUp() {
-    platform::World& w = f_.host.world();
+    platform::World& w = host_.world();
     platform::Log& log = w.log();
-    const std::string where = hostName(f_.host);
-    if (!f_.AudioMixer) {
+    const std::string where = hostName(host_);
+    if (!host_.AudioMixer) {
         if (auto* device = w.service<platform::AudioDevice>()) {
-            f_.AudioMixer = &device->mixer();
+            host_.AudioMixer = &device->mixer();
         }
     }
     const struct {
         bool present;
         const char* field;
-    } required[] = {{bool(f_.Set), "Set"},
-                    {bool(f_.Achievement), "Achievement"},
-                    {bool(f_.SetButton), "SetButton"},
-                    {bool(f_.BGMSlider), "BGMSlider"},
-                    {bool(f_.SeSlider), "SeSlider"}};
+    } required[] = {{bool(host_.Set), "Set"},
+                    {bool(host_.Achievement), "Achievement"},
+                    {bool(host_.SetButton), "SetButton"},
+                    {bool(host_.BGMSlider), "BGMSlider"},
+                    {bool(host_.SeSlider), "SeSlider"}};
     for (const auto& r : required) {
         if (!r.present) {
             log.error(where + ": " + r.field + " is not set; that part of the panels is off");
         }
     }
-    if (!f_.host.object().getComponent<platform::BlurEffect>()) {
+    if (!host_.object().getComponent<platform::BlurEffect>()) {
         log.error(where + ": no BlurEffect on the host's object; nothing is blurred");
     }
 
     platform::ProgressStore& store = w.store();
-    if (f_.BGMSlider) {
-        f_.BGMSlider->setValue(store.getFloat(keys::kBgmVolume));
+    if (host_.BGMSlider) {
+        host_.BGMSlider->setValue(store.getFloat(keys::kBgmVolume));
     }
-    if (f_.SeSlider) {
-        f_.SeSlider->setValue(store.getFloat(keys::kSeVolume));
+    if (host_.SeSlider) {
+        host_.SeSlider->setValue(store.getFloat(keys::kSeVolume));
     }
 
-    platform::SceneObject* content = contentBoxOf(f_.Achievement.get());
+    platform::SceneObject* content = contentBoxOf(host_.Achievement.get());
     if (hooks_.keptContent) {
         *hooks_.keptContent = content;
     }
     if (!content || !content->child(0) || !content->rect()) {
-        if (f_.Achievement) {
+        if (host_.Achievement) {
             log.error(where +
                       ": the achievements panel lacks child 2/0/0 (a content box with a "
                       "rect) holding the entries at child 0");
@@ -105,7 +125,7 @@ void PanelProcedure::mark(platform::SceneObject* content) {
     if (!entries) {
         return;
     }
-    platform::World& w = f_.host.world();
+    platform::World& w = host_.world();
     for (std::size_t i = 0; i < entries->childCount(); ++i) {
         if (w.store().getInt(keys::achievement(static_cast<int>(i) + 1)) != 1) {
             continue;
@@ -114,7 +134,7 @@ void PanelProcedure::mark(platform::SceneObject* content) {
         platform::SceneObject* locked = entry->child(3);
         platform::SceneObject* unlocked = entry->child(4);
         if (!locked || !unlocked) {
-            w.log().error(hostName(f_.host) + ": achievement entry " + std::to_string(i) + " (\"" +
+            w.log().error(hostName(host_) + ": achievement entry " + std::to_string(i) + " (\"" +
                           entry->name() + "\") lacks its looks at children 3 and 4");
             continue;
         }
@@ -124,10 +144,10 @@ void PanelProcedure::mark(platform::SceneObject* content) {
 }
 
 void PanelProcedure::blurBy(float delta) {
-    float* blur = &f_.TheBlur;
-    const platform::Ref<platform::Component> host(&f_.host);
+    float* blur = &host_.TheBlur;
+    const platform::Ref<platform::Component> host(&host_);
     platform::tweenFloat(
-        f_.host.object(), [host, blur] { return host ? *blur : 0.0f; },
+        host_.object(), [host, blur] { return host ? *blur : 0.0f; },
         [host, blur](float v) {
             if (host) {
                 *blur = v;
@@ -140,8 +160,8 @@ void PanelProcedure::playFindSnow(platform::SceneObject& panel) {
     if (auto* source = panel.getComponent<platform::AudioSource>()) {
         source->playOneShot(platform::AudioClip(std::string(kPanelSound)));
     } else {
-        f_.host.world().log().error(hostName(f_.host) + ": panel \"" + panel.name() +
-                                    "\" has no AudioSource for its sound");
+        host_.world().log().error(hostName(host_) + ": panel \"" + panel.name() +
+                                  "\" has no AudioSource for its sound");
     }
 }
 
@@ -149,42 +169,42 @@ void PanelProcedure::hideWithBackRun(platform::SceneObject& object) {
     if (auto* inOut = object.getComponent<InOut>()) {
         inOut->Back();
     } else {
-        f_.host.world().log().error(hostName(f_.host) + ": \"" + object.name() +
-                                    "\" has no InOut to hide with; it is switched off");
+        host_.world().log().error(hostName(host_) + ": \"" + object.name() +
+                                  "\" has no InOut to hide with; it is switched off");
         object.setActive(false);
     }
 }
 
 void PanelProcedure::UseSet(bool open) {
-    if (!f_.Set) {
+    if (!host_.Set) {
         return;
     }
     if (open) {
-        if (f_.Set->activeInHierarchy() || (hooks_.mayOpenSet && !hooks_.mayOpenSet())) {
+        if (host_.Set->activeInHierarchy() || (hooks_.mayOpenSet && !hooks_.mayOpenSet())) {
             return;
         }
         if (hooks_.beforeOpenSet) {
             hooks_.beforeOpenSet();
         }
-        f_.Set->setActive(true);
+        host_.Set->setActive(true);
         blurBy(kBlurStep);
-        playFindSnow(*f_.Set);
+        playFindSnow(*host_.Set);
         if (hooks_.afterOpenSetSound) {
             hooks_.afterOpenSetSound();
         }
-        if (f_.SetButton) {
-            hideWithBackRun(*f_.SetButton);
+        if (host_.SetButton) {
+            hideWithBackRun(*host_.SetButton);
         }
         return;
     }
-    if (!f_.Set->activeInHierarchy() || (hooks_.mayCloseSet && !hooks_.mayCloseSet())) {
+    if (!host_.Set->activeInHierarchy() || (hooks_.mayCloseSet && !hooks_.mayCloseSet())) {
         return;
     }
-    hideWithBackRun(*f_.Set);
+    hideWithBackRun(*host_.Set);
     blurBy(-kBlurStep);
-    playFindSnow(*f_.Set);
-    if (f_.SetButton) {
-        f_.SetButton->setActive(true);
+    playFindSnow(*host_.Set);
+    if (host_.SetButton) {
+        host_.SetButton->setActive(true);
     }
     if (hooks_.afterClose) {
         hooks_.afterClose();
@@ -192,32 +212,32 @@ void PanelProcedure::UseSet(bool open) {
 }
 
 void PanelProcedure::UseAchievement(bool open) {
-    if (!f_.Achievement) {
+    if (!host_.Achievement) {
         return;
     }
     if (open) {
-        if (f_.Achievement->activeInHierarchy()) {
+        if (host_.Achievement->activeInHierarchy()) {
             return;
         }
         if (hooks_.markOnOpen) {
             mark(hooks_.keptContent ? hooks_.keptContent->get()
-                                    : contentBoxOf(f_.Achievement.get()));
+                                    : contentBoxOf(host_.Achievement.get()));
         }
-        f_.Achievement->setActive(true);
-        playFindSnow(*f_.Achievement);
-        if (f_.Set) {
-            hideWithBackRun(*f_.Set);
+        host_.Achievement->setActive(true);
+        playFindSnow(*host_.Achievement);
+        if (host_.Set) {
+            hideWithBackRun(*host_.Set);
         }
         return;
     }
-    if (!f_.Achievement->activeInHierarchy()) {
+    if (!host_.Achievement->activeInHierarchy()) {
         return;
     }
-    hideWithBackRun(*f_.Achievement);
+    hideWithBackRun(*host_.Achievement);
     blurBy(-kBlurStep);
-    playFindSnow(*f_.Achievement);
-    if (f_.SetButton) {
-        f_.SetButton->setActive(true);
+    playFindSnow(*host_.Achievement);
+    if (host_.SetButton) {
+        host_.SetButton->setActive(true);
     }
     if (hooks_.afterClose) {
         hooks_.afterClose();
@@ -239,20 +259,20 @@ void openPage(const platform::Component& host, const std::string& url) {
 }  // namespace
 
 void PanelProcedure::list() {
-    openPage(f_.host, frontendSettings(f_.host.world()).photoPageUrl);
+    openPage(host_, frontendSettings(host_.world()).photoPageUrl);
 }
 
 void PanelProcedure::FB() {
-    openPage(f_.host, frontendSettings(f_.host.world()).socialPageUrl);
+    openPage(host_, frontendSettings(host_.world()).socialPageUrl);
 }
 
 void PanelProcedure::upkeep() {
-    platform::World& w = f_.host.world();
+    platform::World& w = host_.world();
     platform::ProgressStore& store = w.store();
-    if (auto* blur = f_.host.object().getComponent<platform::BlurEffect>()) {
-        blur->size = f_.TheBlur;
+    if (auto* blur = host_.object().getComponent<platform::BlurEffect>()) {
+        blur->size = host_.TheBlur;
     }
-    platform::AudioMixer* mixer = f_.AudioMixer;
+    platform::AudioMixer* mixer = host_.AudioMixer;
     if (!mixer) {
         if (auto* device = w.service<platform::AudioDevice>()) {
             mixer = &device->mixer();
@@ -262,11 +282,11 @@ void PanelProcedure::upkeep() {
         mixer->setFloat("BGM", volumeDb(store.getFloat(keys::kBgmVolume)));
         mixer->setFloat("Se", volumeDb(store.getFloat(keys::kSeVolume)));
     }
-    if (f_.BGMSlider) {
-        store.setFloat(keys::kBgmVolume, f_.BGMSlider->value);
+    if (host_.BGMSlider) {
+        store.setFloat(keys::kBgmVolume, host_.BGMSlider->value);
     }
-    if (f_.SeSlider) {
-        store.setFloat(keys::kSeVolume, f_.SeSlider->value);
+    if (host_.SeSlider) {
+        store.setFloat(keys::kSeVolume, host_.SeSlider->value);
     }
 }
 

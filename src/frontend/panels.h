@@ -2,13 +2,14 @@
 
 #include <functional>
 
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
+#include "platform/ui/controls.h"
 
 namespace platform {
 class AudioMixer;
-class Component;
 class SceneObject;
-class Slider;
 }  // namespace platform
 
 namespace zhuxi {
@@ -16,19 +17,6 @@ namespace zhuxi {
 /// The mixer level in dB for a stored volume `v` (0..1): steep and linear up to 0.1, gentle
 /// above. The threshold is compared in single precision, so 0.1f itself is on the steep side.
 float volumeDb(float v);
-
-/// The panel fields every panel host declares first, in this order, under these names.
-struct PanelFields {
-    platform::Component& host;
-    platform::Ref<platform::SceneObject>& Set;
-    platform::Ref<platform::SceneObject>& Achievement;
-    /// Taken from the world's audio device at set-up when the host has none.
-    platform::AudioMixer*& AudioMixer;
-    float& TheBlur;
-    platform::Ref<platform::SceneObject>& SetButton;
-    platform::Ref<platform::Slider>& BGMSlider;
-    platform::Ref<platform::Slider>& SeSlider;
-};
 
 /// Where one host departs from the shared procedure. Empty hooks add nothing.
 struct PanelHooks {
@@ -48,13 +36,54 @@ struct PanelHooks {
     std::function<void()> afterClose;
 };
 
+class PanelProcedure;
+
+/// A scene controller that hosts the settings and achievements panels (Title, Map, GetFlower,
+/// MakeFlower). The panel fields come first in every host, in this order, under these names.
+class PanelHost : public platform::Component {
+public:
+    // The panel buttons' operations.
+    void UseSet(bool open);
+    void UseAchievement(bool open);
+    void list();
+    void FB();
+
+    platform::Ref<platform::SceneObject> Set;
+    platform::Ref<platform::SceneObject> Achievement;
+    /// Not scene data: taken from the world's audio device at set-up when the host has none.
+    platform::AudioMixer* AudioMixer = nullptr;
+
+protected:
+    friend class PanelProcedure;
+    float TheBlur = 0;
+
+public:
+    platform::Ref<platform::SceneObject> SetButton;
+    platform::Ref<platform::Slider> BGMSlider;
+    platform::Ref<platform::Slider> SeSlider;
+
+    /// The panel fields scene data sets and the two panel operations every host has, first in
+    /// the table of host `T`.
+    template <class T>
+    static void describePanels(platform::ComponentTypeBuilder<T>& type) {
+        type.field("Set", &PanelHost::Set)
+            .field("Achievement", &PanelHost::Achievement)
+            .field("SetButton", &PanelHost::SetButton)
+            .field("BGMSlider", &PanelHost::BGMSlider)
+            .field("SeSlider", &PanelHost::SeSlider)
+            .operation("UseSet", &PanelHost::UseSet)
+            .operation("UseAchievement", &PanelHost::UseAchievement);
+    }
+
+protected:
+    /// The procedure over this host's fields; a host that departs from it adds its hooks.
+    virtual PanelProcedure panels();
+};
+
 /// The settings and achievements panels with the blur behind them and the per-frame upkeep,
 /// written once for every host. A host builds one over its own fields whenever it needs it
-/// (it holds references only) and forwards its operations:
-///
-///     void GetFlower::UseSet(bool open) { panels().UseSet(open); }
-///
-/// `GetFlower` needs no hooks. `MakeFlower` gates only the settings panel on its countdown:
+/// (it holds references only). `Title` and `GetFlower` need no hooks. `MakeFlower` gates
+/// only the settings panel on its countdown:
 ///
 ///     hooks.mayOpenSet = hooks.mayCloseSet = [this] { return cd <= 0; };
 ///
@@ -62,7 +91,7 @@ struct PanelHooks {
 /// settings panel is open.
 class PanelProcedure {
 public:
-    explicit PanelProcedure(PanelFields fields, PanelHooks hooks = {});
+    explicit PanelProcedure(PanelHost& host, PanelHooks hooks = {});
 
     /// The host's start-step share: sliders from the store, the list's height and (unless
     /// `markOnOpen`) its marking. Missing parts are logged here, once.
@@ -85,7 +114,7 @@ private:
     void playFindSnow(platform::SceneObject& panel);
     void hideWithBackRun(platform::SceneObject& object);
 
-    PanelFields f_;
+    PanelHost& host_;
     PanelHooks hooks_;
 };
 

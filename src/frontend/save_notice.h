@@ -3,11 +3,12 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
+#include "platform/ui/graphic.h"
 
 namespace platform {
 class SceneObject;
-class UiText;
 }  // namespace platform
 
 namespace zhuxi {
@@ -27,6 +28,15 @@ public:
     std::string Recovered;
     float RecoveredSeconds = 6;
     float RetrySeconds = 2;
+
+    static void describe(platform::ComponentTypeBuilder<SaveNotice>& type) {
+        type.field("Box", &SaveNotice::Box)
+            .field("Message", &SaveNotice::Message)
+            .field("CannotSave", &SaveNotice::CannotSave)
+            .field("Recovered", &SaveNotice::Recovered)
+            .field("RecoveredSeconds", &SaveNotice::RecoveredSeconds)
+            .field("RetrySeconds", &SaveNotice::RetrySeconds);
+    }
 
 private:
     void show(const std::string* text);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "frontend/panels.h"
 #include "frontend/window_cycle.h"
 #include "platform/core/world.h"
 #include "platform/input/input_state.h"
@@ -21,11 +20,6 @@ constexpr float kFirstBgmVolume = 0.85f;
 constexpr float kFirstSeVolume = 0.75f;
 
 }  // namespace
-
-PanelProcedure Title::panels() {
-    return PanelProcedure(
-        {*this, Set, Achievement, AudioMixer, TheBlur, SetButton, BGMSlider, SeSlider});
-}
 
 void Title::start() {
     platform::ProgressStore& store = world().store();
@@ -82,22 +76,6 @@ void Title::update() {
         cycleWindowSize(w, Scr, "Title");
     }
     panels().upkeep();
-}
-
-void Title::UseSet(bool open) {
-    panels().UseSet(open);
-}
-
-void Title::UseAchievement(bool open) {
-    panels().UseAchievement(open);
-}
-
-void Title::list() {
-    panels().list();
-}
-
-void Title::FB() {
-    panels().FB();
 }
 
 }  // namespace zhuxi

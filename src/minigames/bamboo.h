@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace platform {
 class SceneObject;
-class SpriteRenderer;
 }  // namespace platform
 
 namespace zhuxi {
@@ -39,6 +40,22 @@ public:
 private:
     std::int32_t startse = 0;
     bool ballleft = true;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<Bamboo>& type) {
+        type.field("way", &Bamboo::way)
+            .field("Do", &Bamboo::Do)
+            .field("Good", &Bamboo::Good)
+            .field("Bad", &Bamboo::Bad)
+            .field("End", &Bamboo::End)
+            .field("Ball", &Bamboo::Ball)
+            .field("starttime", &Bamboo::starttime)
+            .field("CG", &Bamboo::CG)
+            .operation("StartSe", &Bamboo::StartSe)
+            .operation("good", &Bamboo::good)
+            .operation("bad", &Bamboo::bad)
+            .operation("BackMap", &Bamboo::BackMap);
+    }
 };
 
 }  // namespace zhuxi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace zhuxi {
 
@@ -21,6 +22,11 @@ private:
     float add_speed = 1;
     /// Falling, and still able to hit.
     bool fall = true;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<Barrage>& type) {
+        type.operation("Bang", &Barrage::Bang);
+    }
 };
 
 }  // namespace zhuxi

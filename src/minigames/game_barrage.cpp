@@ -46,28 +46,24 @@ void tweenField(C& component, float C::*field, float to, float seconds) {
         to, seconds);
 }
 
-void tweenVolume(platform::AudioSource& source, float to, float seconds) {
+/// A tween of one level of `source` (its volume or its pitch) through its getter and setter,
+/// dropped with the source's object.
+void tweenLevel(platform::AudioSource& source, float (platform::AudioSource::*get)() const,
+                void (platform::AudioSource::*set)(float), float to, float seconds) {
     const platform::Ref<platform::AudioSource> ref(&source);
     platform::tweenFloat(
-        source.object(), [ref] { return ref ? ref->volume() : 0.0f; },
-        [ref](float v) {
+        source.object(), [ref, get] { return ref ? ((*ref).*get)() : 0.0f; },
+        [ref, set](float v) {
             if (ref) {
-                ref->setVolume(v);
+                ((*ref).*set)(v);
             }
         },
         to, seconds);
 }
 
-void tweenPitch(platform::AudioSource& source, float to, float seconds) {
-    const platform::Ref<platform::AudioSource> ref(&source);
-    platform::tweenFloat(
-        source.object(), [ref] { return ref ? ref->pitch() : 0.0f; },
-        [ref](float v) {
-            if (ref) {
-                ref->setPitch(v);
-            }
-        },
-        to, seconds);
+void tweenVolume(platform::AudioSource& source, float to, float seconds) {
+    tweenLevel(source, &platform::AudioSource::volume, &platform::AudioSource::setVolume, to,
+               seconds);
 }
 
 /// The storm: the first child of "Main Camera".
@@ -192,7 +188,8 @@ void GameBarrage::NextGameWay() {
             }
             if (r) {
                 tweenVolume(*r, r->volume() + 0.1f, 5);
-                tweenPitch(*r, r->pitch() + 2, 10);
+                tweenLevel(*r, &platform::AudioSource::pitch, &platform::AudioSource::setPitch,
+                           r->pitch() + 2, 10);
             }
             invoke("NextGameWay", 16);
             break;

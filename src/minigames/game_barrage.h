@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include "dialogue/boss_battle.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
+#include "platform/render/camera_effects.h"
 
 namespace platform {
 class World;
-class AudioSource;
-class RainEffect;
 class SceneObject;
 }  // namespace platform
 
@@ -75,6 +76,29 @@ private:
     void reportOnce(bool& reported, const char* problem);
     bool reportedNoBoss_ = false;
     bool reportedNoAvatar_ = false;
+
+public:
+    static void describe(platform::ComponentTypeBuilder<GameBarrage>& type) {
+        type.field("HP", &GameBarrage::HP)
+            .field("PLAYER", &GameBarrage::PLAYER)
+            .field("Hurt", &GameBarrage::Hurt)
+            .field("time", &GameBarrage::time)
+            .field("rain", &GameBarrage::rain)
+            .field("r", &GameBarrage::r)
+            .field("Bosst", &GameBarrage::Bosst)
+            .field("BOSSMove", &GameBarrage::BOSSMove)
+            .field("GameWay", &GameBarrage::GameWay)
+            .operation("ResetHP", &GameBarrage::ResetHP)
+            .operation("NextGameWay", &GameBarrage::NextGameWay)
+            .operation("WaitCall", &GameBarrage::WaitCall)
+            .operation("waitOpen", &GameBarrage::waitOpen)
+            .operation("newBarrage", &GameBarrage::newBarrage)
+            .operation("newThunder", &GameBarrage::newThunder)
+            .operation("KBfalse", &GameBarrage::KBfalse)
+            .operation("go_Die", &GameBarrage::go_Die)
+            .operation("go_C_ShuigouStreet", &GameBarrage::go_C_ShuigouStreet)
+            .operation("BeHurt", &GameBarrage::BeHurt);
+    }
 };
 
 /// `BeHurt` on the director of "Main Camera"; a scene without one logs the hit against `hazard`.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/math/vec.h"
 
 namespace zhuxi {
@@ -24,6 +25,11 @@ public:
     static float avatarXFor(float pointerX, platform::Vec2 screen);
     /// The pointer x that puts the avatar at `avatarX`: the inverse of `avatarXFor`.
     static float pointerXFor(float avatarX, platform::Vec2 screen);
+
+public:
+    static void describe(platform::ComponentTypeBuilder<GamePlayer>& type) {
+        type.field("hp", &GamePlayer::hp);
+    }
 };
 
 }  // namespace zhuxi

@@ -21,11 +21,6 @@ constexpr std::size_t kPairDistance = 3;
 
 }  // namespace
 
-PanelProcedure GetFlower::panels() {
-    return PanelProcedure(
-        {*this, Set, Achievement, AudioMixer, TheBlur, SetButton, BGMSlider, SeSlider});
-}
-
 void GetFlower::start() {
     panels().setUp();
     if (!Flower) {
@@ -126,14 +121,6 @@ void GetFlower::update() {
         w.store().setInt(keys::kFlower, 0);
     }
     panels().upkeep();
-}
-
-void GetFlower::UseSet(bool open) {
-    panels().UseSet(open);
-}
-
-void GetFlower::UseAchievement(bool open) {
-    panels().UseAchievement(open);
 }
 
 }  // namespace zhuxi

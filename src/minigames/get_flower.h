@@ -2,23 +2,13 @@
 
 #include <cstdint>
 
-#include "platform/core/component.h"
-#include "platform/core/ref.h"
-
-namespace platform {
-class AudioMixer;
-class ComponentRegistry;
-class SceneObject;
-class Slider;
-}  // namespace platform
+#include "frontend/panels.h"
 
 namespace zhuxi {
 
-class PanelProcedure;
-
 /// The flower-picking scene's controller, on its camera: three taps pick three flowers, each
 /// counted under "Flower", then the swipe game follows. One of the panel hosts.
-class GetFlower : public platform::Component {
+class GetFlower : public PanelHost {
 public:
     void start() override;
     void update() override;
@@ -26,22 +16,8 @@ public:
     void TakeFlower(platform::SceneObject* who);
     void TakeOK();
     void ChangeScene();
-    void UseSet(bool open);
-    void UseAchievement(bool open);
 
-    // Fields, in declaration order. Public ones are scene data.
-    platform::Ref<platform::SceneObject> Set;
-    platform::Ref<platform::SceneObject> Achievement;
-    /// Not scene data: the panel procedure takes the audio device's mixer.
-    platform::AudioMixer* AudioMixer = nullptr;
-
-private:
-    float TheBlur = 0;
-
-public:
-    platform::Ref<platform::SceneObject> SetButton;
-    platform::Ref<platform::Slider> BGMSlider;
-    platform::Ref<platform::Slider> SeSlider;
+    // Fields, in declaration order after the panel host's. Public ones are scene data.
     /// Marks 0..2, then the flowers that belong to them.
     platform::Ref<platform::SceneObject> Flower;
 
@@ -51,8 +27,14 @@ private:
 public:
     std::int32_t whichf = 0;
 
-private:
-    PanelProcedure panels();
+    static void describe(platform::ComponentTypeBuilder<GetFlower>& type) {
+        describePanels(type);
+        type.field("Flower", &GetFlower::Flower)
+            .field("whichf", &GetFlower::whichf)
+            .operation("TakeFlower", &GetFlower::TakeFlower)
+            .operation("TakeOK", &GetFlower::TakeOK)
+            .operation("ChangeScene", &GetFlower::ChangeScene);
+    }
 };
 
 }  // namespace zhuxi

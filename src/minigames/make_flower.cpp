@@ -52,9 +52,7 @@ Direction directionOf(const platform::SceneObject& note) {
 PanelProcedure MakeFlower::panels() {
     PanelHooks hooks;
     hooks.mayOpenSet = hooks.mayCloseSet = [this] { return cd <= 0; };
-    return PanelProcedure(
-        {*this, Set, Achievement, AudioMixer, TheBlur, SetButton, BGMSlider, SeSlider},
-        std::move(hooks));
+    return PanelProcedure(*this, std::move(hooks));
 }
 
 bool MakeFlower::panelOpen() const {
@@ -237,14 +235,6 @@ void MakeFlower::showEnd(std::size_t banner) {
         return;
     }
     shown->setActive(true);
-}
-
-void MakeFlower::UseSet(bool open) {
-    panels().UseSet(open);
-}
-
-void MakeFlower::UseAchievement(bool open) {
-    panels().UseAchievement(open);
 }
 
 }  // namespace zhuxi

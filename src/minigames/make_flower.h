@@ -2,25 +2,15 @@
 
 #include <cstdint>
 
-#include "platform/core/component.h"
-#include "platform/core/ref.h"
+#include "frontend/panels.h"
 #include "platform/math/vec.h"
-
-namespace platform {
-class AudioMixer;
-class ComponentRegistry;
-class SceneObject;
-class Slider;
-class UiImage;
-}  // namespace platform
+#include "platform/ui/graphic.h"
 
 namespace zhuxi {
 
-class PanelProcedure;
-
 /// The flower-making scene's controller, on its camera: a row of arrow notes played by swipes
 /// against the clock. One of the panel hosts; its settings panel obeys the lock timer.
-class MakeFlower : public platform::Component {
+class MakeFlower : public PanelHost {
 public:
     void start() override;
     void update() override;
@@ -30,23 +20,8 @@ public:
     void Right();
     void Wrong();
     void BackMap();
-    void UseSet(bool open);
-    void UseAchievement(bool open);
 
-    // Fields, in declaration order. Public ones are scene data.
-    platform::Ref<platform::SceneObject> Set;
-    platform::Ref<platform::SceneObject> Achievement;
-    /// Not scene data: the panel procedure takes the audio device's mixer.
-    platform::AudioMixer* AudioMixer = nullptr;
-
-private:
-    float TheBlur = 0;
-
-public:
-    platform::Ref<platform::SceneObject> SetButton;
-    platform::Ref<platform::Slider> BGMSlider;
-    platform::Ref<platform::Slider> SeSlider;
-
+    // Fields, in declaration order after the panel host's. Public ones are scene data.
 private:
     platform::Vec2 MouseStart;
     platform::Vec2 MouseNow;
@@ -67,10 +42,29 @@ public:
     platform::Ref<platform::SceneObject> End;
     platform::Ref<platform::SceneObject> Teach;
 
+    static void describe(platform::ComponentTypeBuilder<MakeFlower>& type) {
+        describePanels(type);
+        type.field("NoteP", &MakeFlower::NoteP)
+            .field("Bad", &MakeFlower::Bad)
+            .field("Good", &MakeFlower::Good)
+            .field("TimeLine", &MakeFlower::TimeLine)
+            .field("time", &MakeFlower::time)
+            .field("Flower", &MakeFlower::Flower)
+            .field("End", &MakeFlower::End)
+            .field("Teach", &MakeFlower::Teach)
+            .operation("MakeNote", &MakeFlower::MakeNote)
+            .operation("StartSe", &MakeFlower::StartSe)
+            .operation("Right", &MakeFlower::Right)
+            .operation("Wrong", &MakeFlower::Wrong)
+            .operation("BackMap", &MakeFlower::BackMap);
+    }
+
+protected:
+    PanelProcedure panels() override;
+
 private:
     std::int32_t startse = 0;
 
-    PanelProcedure panels();
     bool panelOpen() const;
     void judgeSwipe();
     void fail();

@@ -12,8 +12,8 @@ class World;
 
 namespace zhuxi {
 
-/// GetFlower, MakeFlower, Bamboo and the boss battle (GameBarrage, GamePlayer, Barrage, Thunder)
-/// with their scene-data fields and operations.
+/// GetFlower, MakeFlower, Bamboo and the boss battle (GameBarrage, GamePlayer, Barrage, Thunder);
+/// each keeps its table of fields and operations beside its fields.
 void registerMinigameComponents(platform::ComponentRegistry& registry);
 
 /// Stops the music the way the mini-games end: the music player's clip becomes "Music/Se/GE"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
 
 namespace platform {
@@ -34,6 +35,14 @@ private:
     platform::Ref<platform::ToonEffect> Toon;
 
     void strike(platform::Collider& other);
+
+public:
+    static void describe(platform::ComponentTypeBuilder<Thunder>& type) {
+        type.field("hurt", &Thunder::hurt)
+            .operation("Bang", &Thunder::Bang)
+            .operation("nohurt", &Thunder::nohurt)
+            .operation("CloseFlash", &Thunder::CloseFlash);
+    }
 };
 
 }  // namespace zhuxi

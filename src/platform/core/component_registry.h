@@ -250,10 +250,21 @@ private:
 /// Every component type of a program, by name and by C++ type.
 class ComponentRegistry {
 public:
+    /// Registers T under `name`. A class keeps its field table beside its fields, as
+    ///
+    ///     static void describe(platform::ComponentTypeBuilder<Title>& type) {
+    ///         type.field("Set", &Title::Set).operation("Play", &Title::Play);
+    ///     }
+    ///
+    /// which is applied here; more can be chained onto the builder returned.
     template <class T>
     requires std::is_base_of_v<Component, T> ComponentTypeBuilder<T> add(std::string name) {
-        return ComponentTypeBuilder<T>(
+        ComponentTypeBuilder<T> type(
             add(std::move(name), typeid(T), [] { return std::make_unique<T>(); }));
+        if constexpr (requires { T::describe(type); }) {
+            T::describe(type);
+        }
+        return type;
     }
 
     const ComponentType* find(std::string_view name) const;

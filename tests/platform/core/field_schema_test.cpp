@@ -280,5 +280,40 @@ TEST_F(CoreFieldSchemaTest, BadValuesAreRejectedWithAMessageAndLeaveTheFieldAlon
     }
 }
 
+// A class that keeps its table beside its fields, some of them declared by its base.
+struct Shared : Component {
+    float level = 0;
+    std::int32_t steps = 0;
+    void reset() { level = -1; }
+    void raiseBy(float by) { level += by; }
+};
+struct Described : Shared {
+    bool own = false;
+    static void describe(ComponentTypeBuilder<Described>& type) {
+        type.field("level", &Described::level)
+            .field("own", &Described::own)
+            .field("steps", &Shared::steps)
+            .operation("reset", &Shared::reset)
+            .operation("raiseBy", &Described::raiseBy);
+    }
+};
+
+TEST_F(CoreFieldSchemaTest, ATypesOwnTableIsAppliedWhenItIsAddedAndMayNameItsBase) {
+    registry.add<Described>("Described").field("added", &Described::own);
+    const ComponentType& type = *registry.find("Described");
+    EXPECT_THAT(type.fieldNames(), ElementsAre("level", "own", "steps", "added"));
+
+    Described& d = world.createObject("D").addComponent<Described>();
+    ASSERT_EQ((*type.field("steps"))(d, json::parse("4"), paths), "");
+    ASSERT_EQ((*type.field("level"))(d, json::parse("0.5"), paths), "");
+    EXPECT_EQ(d.steps, 4);
+    const ArgumentOperation* raise = type.argumentOperation("raiseBy");
+    ASSERT_NE(raise, nullptr);
+    raise->call(d, OperationArgument(2.0f));
+    EXPECT_EQ(d.level, 2.5f);
+    (*type.operation("reset"))(d);
+    EXPECT_EQ(d.level, -1);
+}
+
 }  // namespace
 }  // namespace platform::core_test

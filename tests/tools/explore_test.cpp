@@ -179,6 +179,10 @@ TEST(Coverage, CountsShownLinesAndOptionsAndSaysWhyTheRestWasNotShown) {
         EXPECT_EQ(u.contentError, expected[i].contentError) << i;
         EXPECT_THAT(u.reason, ::testing::HasSubstr(expected[i].reason)) << i;
     }
+    ASSERT_EQ(c.untaken.size(), 1u);
+    EXPECT_EQ(c.untaken[0].index, 6) << "option 2's target line";
+    EXPECT_THAT(c.untaken[0].reason, ::testing::HasSubstr("option 2 \"不要\""));
+
     // The evening's Old finds his keys marked by the afternoon's, who spoke.
     PathRecord evening;
     evening.end = "finished";

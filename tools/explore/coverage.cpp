@@ -22,15 +22,16 @@ std::string stepsText(const std::pair<int, int>& s) {
                : "steps " + std::to_string(s.first) + "-" + std::to_string(s.second);
 }
 
-std::string percent(int part, int whole) {
-    if (whole == 0) {
-        return "-";
-    }
+std::string oneDecimal(double value) {
     std::ostringstream out;
     out.setf(std::ios::fixed);
     out.precision(1);
-    out << 100.0 * part / whole << "%";
+    out << value;
     return out.str();
+}
+
+std::string percent(int part, int whole) {
+    return whole == 0 ? "-" : oneDecimal(100.0 * part / whole) + "%";
 }
 
 std::string html(std::string_view text) {
@@ -177,6 +178,15 @@ Coverage measure(const std::vector<AuthoredList>& lists, const std::vector<PathR
                     s->optionsTaken += taken.count({l.scene, l.object, l.list, index, o}) > 0;
                 }
             }
+            for (int o = 1; got && o <= options; ++o) {
+                if (!taken.count({l.scene, l.object, l.list, index, o})) {
+                    c.untaken.push_back({&l, index + options + o,
+                                         "no explored path took option " + std::to_string(o) +
+                                             " \"" + l.lines[static_cast<std::size_t>(index + o)] +
+                                             "\" of the choice at line " + std::to_string(index),
+                                         false});
+                }
+            }
         }
     }
     return c;
@@ -184,7 +194,7 @@ Coverage measure(const std::vector<AuthoredList>& lists, const std::vector<PathR
 
 void writeText(std::ostream& out, const Coverage& c, const RunFigures& f) {
     out << "paths explored: " << f.paths << ", frames simulated: " << f.frames << ", wall time "
-        << f.wallSeconds << " s on " << f.jobs << " jobs\n";
+        << oneDecimal(f.wallSeconds) << " s on " << f.jobs << " jobs\n";
     out << "path ends:";
     for (const auto& [end, count] : c.ends) {
         out << " " << end << " " << count << ";";
@@ -207,6 +217,11 @@ void writeText(std::ostream& out, const Coverage& c, const RunFigures& f) {
         out << sceneFile(u.list->scene) << ": " << u.list->object << " " << u.list->list << "["
             << u.index << "] \"" << u.list->lines[static_cast<std::size_t>(u.index)]
             << "\": " << (u.contentError ? "content error: " : "") << u.reason << "\n";
+    }
+    out << "\noptions no path took: " << c.untaken.size() << "\n";
+    for (const UnshownLine& u : c.untaken) {
+        out << sceneFile(u.list->scene) << ": " << u.list->object << " " << u.list->list << "["
+            << u.index << "]: " << u.reason << "\n";
     }
     out << "\npaths stuck: " << c.stuck.size() << "\n";
     for (const PathRecord* p : c.stuck) {
@@ -244,7 +259,9 @@ void writeHtml(std::ostream& out, const Coverage& c, const RunFigures& f) {
             << s.choices << "</td><td>" << s.optionsTaken << " / " << s.optionsOffered
             << "</td></tr></table>\n";
         bool head = false;
-        for (const UnshownLine& u : c.unshown) {
+        std::vector<UnshownLine> all = c.unshown;
+        all.insert(all.end(), c.untaken.begin(), c.untaken.end());
+        for (const UnshownLine& u : all) {
             if (u.list->scene != scene) {
                 continue;
             }
@@ -274,7 +291,9 @@ void writeHtml(std::ostream& out, const Coverage& c, const RunFigures& f) {
 }
 
 void writeWarnings(std::ostream& out, const Coverage& c) {
-    for (const UnshownLine& u : c.unshown) {
+    std::vector<UnshownLine> all = c.unshown;
+    all.insert(all.end(), c.untaken.begin(), c.untaken.end());
+    for (const UnshownLine& u : all) {
         out << sceneFile(u.list->scene) << "\t" << u.list->object << "\t" << u.list->list << "\t"
             << u.index << "\t" << (u.contentError ? "unreachable" : "unshown") << "\t" << u.reason
             << "\n";

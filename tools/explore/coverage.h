@@ -34,6 +34,8 @@ struct Coverage {
     std::map<std::string, SceneCoverage> scenes;
     std::map<int, SceneCoverage> chapters;
     std::vector<UnshownLine> unshown;
+    /// Options of reached choices that no path took; `index` is the option's target line.
+    std::vector<UnshownLine> untaken;
     /// Path ends by kind: "finished" 12, "merged" 40...
     std::map<std::string, int> ends;
     std::vector<const PathRecord*> stuck;
@@ -56,7 +58,8 @@ struct RunFigures {
 
 void writeText(std::ostream& out, const Coverage& coverage, const RunFigures& figures);
 void writeHtml(std::ostream& out, const Coverage& coverage, const RunFigures& figures);
-/// One line per unshown line, in the story-script checker's form.
+/// One verdict a line for the story-script checker (zhuxi-check-scripts --explored): every
+/// unshown line and untaken option, tab-separated: file, object, list, line, verdict, reason.
 void writeWarnings(std::ostream& out, const Coverage& coverage);
 
 }  // namespace zhuxi::explore

@@ -290,6 +290,26 @@ void writeHtml(std::ostream& out, const Coverage& c, const RunFigures& f) {
     out << "</ul>\n</body></html>\n";
 }
 
+void writePaths(std::ostream& out, const std::vector<PathRecord>& paths) {
+    const auto listed = [](const std::vector<int>& ns) {
+        std::string text;
+        for (int n : ns) {
+            text += (text.empty() ? "" : ",") + std::to_string(n);
+        }
+        return text.empty() ? std::string("-") : text;
+    };
+    out << "path\tfrom\tend\tscene\tplayed (s)\tachievements\tdogs\tleft the plan\n";
+    for (const PathRecord& p : paths) {
+        std::string ways;
+        for (const std::string& d : p.decisions) {
+            ways += (ways.empty() ? "" : "; ") + d;
+        }
+        out << p.id << "\t" << p.parent << "\t" << p.end << "\t" << p.scene << "\t"
+            << oneDecimal(p.playSeconds) << "\t" << listed(p.achievements) << "\t" << listed(p.dogs)
+            << "\t" << (ways.empty() ? "-" : ways) << "\n";
+    }
+}
+
 void writeWarnings(std::ostream& out, const Coverage& c) {
     std::vector<UnshownLine> all = c.unshown;
     all.insert(all.end(), c.untaken.begin(), c.untaken.end());

@@ -58,6 +58,10 @@ struct RunFigures {
 
 void writeText(std::ostream& out, const Coverage& coverage, const RunFigures& figures);
 void writeHtml(std::ostream& out, const Coverage& coverage, const RunFigures& figures);
+/// One line a path: how it ended and where, its play time, what it earned, and the ways it
+/// left the plan.
+void writePaths(std::ostream& out, const std::vector<PathRecord>& paths);
+
 /// One verdict a line for the story-script checker (zhuxi-check-scripts --explored): every
 /// unshown line and untaken option, tab-separated: file, object, list, line, verdict, reason.
 void writeWarnings(std::ostream& out, const Coverage& coverage);

@@ -20,8 +20,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: zhuxi-explore [--report DIR] [--content DIR] [--jobs N] [--deviations N]\n"
     "                     [--chapter-one] [--stuck-seconds S] [--keep-all]\n"
-    "  --report DIR      write report.txt, report.html and unreachable.tsv there, and the\n"
-    "                    paths' records and soft-lock recordings (default: ./explore-report)\n"
+    "  --report DIR      write report.txt, report.html, paths.tsv and unreachable.tsv there,\n"
+    "                    and the paths' records and soft-lock recordings\n"
+    "                    (default: ./explore-report)\n"
     "  --content DIR     the built content folder (default: the build's)\n"
     "  --jobs N          paths played at once (default: every core it may use)\n"
     "  --deviations N    how often one path may leave the plan's way (default 1)\n"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     writeText(text, coverage, figures);
     std::ofstream page(options.workDir / "report.html");
     writeHtml(page, coverage, figures);
+    std::ofstream table(options.workDir / "paths.tsv");
+    writePaths(table, paths);
     std::ofstream warnings(options.workDir / "unreachable.tsv");
     writeWarnings(warnings, coverage);
     writeText(std::cout, coverage, figures);

@@ -67,6 +67,21 @@ private:
     std::unique_ptr<platform::FontFamily> fonts_;
 };
 
+// Headless runs are heard by nobody: the null device keeps the state tests read, unless the
+// mix is asked for.
+std::unique_ptr<platform::AudioDevice> audioDevice(const Options& options, bool window,
+                                                   platform::Log& log) {
+    if (window) {
+        return platform::openAudioDevice({options.contentDir, log});
+    }
+    if (options.mixTo) {
+        if (auto mix = platform::openOfflineMixDevice({options.contentDir, log}, *options.mixTo)) {
+            return mix;
+        }
+    }
+    return platform::makeNullAudioDevice({options.contentDir, log});
+}
+
 }  // namespace
 
 GameSession::SessionLog::SessionLog(std::shared_ptr<platform::LogSink> echo,
@@ -108,9 +123,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
                    : platform::openSqliteStoreBackend(data / "progress.db", log_.log)),
       random_(options.seed),
       content_(options.contentDir, registry),
-      // Headless runs are heard by nobody: the null device keeps the state tests read.
-      audio_(window ? platform::openAudioDevice({options.contentDir, log_.log})
-                    : platform::makeNullAudioDevice({options.contentDir, log_.log})),
+      audio_(audioDevice(options, window != nullptr, log_.log)),
       textures_(options.contentDir / "resources", log_.log,
                 window ? &window->device() : software_.get()),
       controllers_(options.contentDir / "resources", log_.log),

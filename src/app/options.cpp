@@ -10,7 +10,7 @@ namespace zhuxi {
 const char* const kUsage =
     "usage: zhuxi [--headless] [--scene NAME] [--data-dir DIR] [--content DIR] [--seed N]\n"
     "             [--frames N | --seconds S] [--input FILE] [--record FILE]\n"
-    "             [--dump-store FILE] [--log FILE] [--screen WxH]\n"
+    "             [--dump-store FILE] [--log FILE] [--screen WxH] [--mix-to FILE]\n"
     "             [--screenshot-at SECONDS FILE]...\n";
 
 namespace {
@@ -63,6 +63,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         {"--record", [&](const std::string& v) { return !(o.record = v)->empty(); }},
         {"--dump-store", [&](const std::string& v) { return !(o.dumpStore = v)->empty(); }},
         {"--log", [&](const std::string& v) { return !(o.logFile = v)->empty(); }},
+        {"--mix-to", [&](const std::string& v) { return !(o.mixTo = v)->empty(); }},
         {"--screen", [&](const std::string& v) { return parseScreen(v, o.screen); }},
     };
 

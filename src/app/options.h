@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> dumpStore;
     std::optional<std::filesystem::path> logFile;
+    /// Headless: the run's whole sound, mixed as a player would hear it, into this WAV file.
+    std::optional<std::filesystem::path> mixTo;
     platform::Vec2 screen{1920, 1080};
     bool help = false;
 };

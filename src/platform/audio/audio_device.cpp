@@ -327,4 +327,14 @@ std::unique_ptr<AudioDevice> openAudioDevice(const AudioDeviceConfig& config) {
     return makeNullAudioDevice(config);
 }
 
+std::unique_ptr<AudioDevice> openOfflineMixDevice(const AudioDeviceConfig& config,
+                                                  const std::filesystem::path& mixFile) {
+    std::string whyNot;
+    auto device = openOpenAlAudioDevice(config, whyNot, mixFile);
+    if (!device) {
+        config.log.error("audio: " + whyNot);
+    }
+    return device;
+}
+
 }  // namespace platform

@@ -218,5 +218,10 @@ std::unique_ptr<AudioDevice> makeNullAudioDevice(const AudioDeviceConfig& config
 /// OpenAL Soft on the system's default output (`ALSOFT_DRIVERS=null` for a silent one); when
 /// no device can be opened, logs why and returns the null device.
 std::unique_ptr<AudioDevice> openAudioDevice(const AudioDeviceConfig& config);
+/// OpenAL Soft mixing offline into `mixFile` (stereo 32-bit float WAV, 44.1 kHz) instead of a
+/// sound card, as much each update as the world's clock moved on: a run's whole sound as a
+/// player hears it, to be measured. None, with the reason logged, when it cannot be made.
+std::unique_ptr<AudioDevice> openOfflineMixDevice(const AudioDeviceConfig& config,
+                                                  const std::filesystem::path& mixFile);
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 #include <stdlib.h>
 
+#include <sndfile.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -180,6 +184,53 @@ TEST(OpenAlAudio, PausedOutputHoldsEveryVoiceWhereItStands) {
 
     audio.device().setPaused(false);
     EXPECT_TRUE(waitUntilMoved(heldAt)) << "it goes on from where it was held";
+}
+
+// Three loud tones at once with both groups raised to +4 dB sum to about four times full scale:
+// the limiter on the final mix holds the output under full scale instead of clipping it.
+TEST(OpenAlAudio, TheOfflineMixIsRenderedWithTheWorldsClockAndLimitedUnderFullScale) {
+    TempContent content;
+    for (const char* clip : {"Music/Se/A", "Music/Se/B", "Music/Se/C"}) {
+        ASSERT_TRUE(writeOgg(content.resource(clip, ".ogg"), 2, 44100, 1, 0.9f));
+    }
+    const fs::path mixFile = content.root() / "mix.wav";
+    {
+        AudioWorld audio(content.root(), [&](const AudioDeviceConfig& config) {
+            return openOfflineMixDevice(config, mixFile);
+        });
+        ASSERT_EQ(audio.device().backendName(), "openal");
+        ASSERT_TRUE(audio.device().mixer().setFloat("Se", 4));
+        for (const char* clip : {"Music/Se/A", "Music/Se/B", "Music/Se/C"}) {
+            audio.addSource(clip, clip).play();
+        }
+        audio.stepFrames(90);  // 1.5 s
+    }
+    SF_INFO info{};
+    SNDFILE* in = sf_open(mixFile.c_str(), SFM_READ, &info);
+    ASSERT_TRUE(in) << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_NEAR(double(info.frames), 1.5 * 44100, 2);
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(in, samples.data(), info.frames);
+    sf_close(in);
+    // The limiter takes a few milliseconds to catch a sudden start; after that the crests only
+    // touch full scale, where a hard clip flattens a long run of every cycle (about 30 samples
+    // here).
+    const std::size_t settled = 44100 / 20;
+    float peak = 0;
+    std::size_t longestFlat = 0;
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        std::size_t flat = 0;
+        for (std::size_t frame = settled; frame < samples.size() / 2; ++frame) {
+            const float s = std::fabs(samples[frame * 2 + channel]);
+            peak = std::max(peak, s);
+            flat = s >= 0.999f ? flat + 1 : 0;
+            longestFlat = std::max(longestFlat, flat);
+        }
+    }
+    EXPECT_GT(peak, 0.5f) << "the tones are heard";
+    EXPECT_LE(longestFlat, 6u) << "samples in a row at full scale";
 }
 
 }  // namespace

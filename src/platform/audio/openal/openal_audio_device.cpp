@@ -2,13 +2,17 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/audio/clip_stream.h"
 #include "platform/audio/openal/openal_stream.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/log/log.h"
 
 namespace platform {
@@ -21,6 +25,15 @@ std::string alErrorText(ALenum error) {
     const ALchar* text = alGetString(error);
     return text ? text : "OpenAL error " + std::to_string(error);
 }
+
+constexpr int kMixRate = 44100;
+
+/// The offline mix: a loopback device rendered on demand into a WAV file.
+struct OfflineMix {
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    std::unique_ptr<FloatWavWriter> file;
+    double owedFrames = 0;
+};
 
 /// The device, its context and the sources made for it, released in reverse order.
 struct OpenAlHandles {
@@ -52,10 +65,12 @@ struct OpenAlHandles {
 
 class OpenAlAudioDevice final : public AudioDevice {
 public:
-    OpenAlAudioDevice(const AudioDeviceConfig& config, OpenAlHandles handles)
+    OpenAlAudioDevice(const AudioDeviceConfig& config, OpenAlHandles handles,
+                      std::optional<OfflineMix> mix)
         : AudioDevice(config, static_cast<int>(handles.sources.size())),
           al_(std::move(handles)),
-          streams_(al_.sources.size()) {}
+          streams_(al_.sources.size()),
+          mix_(std::move(mix)) {}
 
     ~OpenAlAudioDevice() override {
         streams_.clear();
@@ -176,6 +191,23 @@ private:
         return s.active() ? &s : nullptr;
     }
 
+    // The offline mix moves on with the world's clock, a frame at a time; a sound card's
+    // output runs by itself.
+    void advance(double seconds) override {
+        if (!mix_) {
+            return;
+        }
+        mix_->owedFrames += seconds * kMixRate;
+        const auto frames = static_cast<ALCsizei>(std::floor(mix_->owedFrames));
+        if (frames <= 0) {
+            return;
+        }
+        mix_->owedFrames -= frames;
+        mixBuffer_.resize(static_cast<std::size_t>(frames) * 2);
+        mix_->render(al_.device, mixBuffer_.data(), frames);
+        mix_->file->write(mixBuffer_);
+    }
+
     void pump() override {
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             std::string error;
@@ -289,19 +321,78 @@ private:
     DevicePauseFunction devicePause_ = devicePauseFunction("alcDevicePauseSOFT");
     DevicePauseFunction deviceResume_ = devicePauseFunction("alcDeviceResumeSOFT");
     std::vector<ALuint> heldSources_;
+    std::optional<OfflineMix> mix_;
+    std::vector<float> mixBuffer_;
 };
+
+template <class F>
+F alcFunction(ALCdevice* device, const char* name) {
+    return reinterpret_cast<F>(alcGetProcAddress(device, name));
+}
+
+/// A loopback device of stereo float at 44.1 kHz rendering into `file`.
+std::optional<OfflineMix> openOfflineMix(OpenAlHandles& al, const std::filesystem::path& file,
+                                         std::string& whyNot) {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
+        whyNot = "OpenAL cannot render offline (no ALC_SOFT_loopback)";
+        return std::nullopt;
+    }
+    const auto open =
+        alcFunction<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
+    OfflineMix mix;
+    mix.render = alcFunction<LPALCRENDERSAMPLESSOFT>(nullptr, "alcRenderSamplesSOFT");
+    al.device = open ? open(nullptr) : nullptr;
+    if (!al.device || !mix.render) {
+        whyNot = "no OpenAL loopback device could be opened";
+        return std::nullopt;
+    }
+    mix.file = std::make_unique<FloatWavWriter>(file, 2, kMixRate);
+    if (!mix.file->ok()) {
+        whyNot = "cannot write the mix to " + file.string();
+        return std::nullopt;
+    }
+    return mix;
+}
+
+/// Context attributes: the output limiter on the final mix wherever the implementation has one,
+/// and the offline mix's format.
+std::vector<ALCint> contextAttributes(ALCdevice* device, bool offline) {
+    std::vector<ALCint> attributes;
+    // The groups may be raised to +4 dB and many voices sum up: the limiter turns the master down
+    // just before it would pass full scale, instead of letting it clip.
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+    }
+    if (offline) {
+        attributes.insert(attributes.end(),
+                          {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                           ALC_FLOAT_SOFT, ALC_FREQUENCY, kMixRate});
+    }
+    attributes.push_back(0);
+    return attributes;
+}
 
 }  // namespace
 
 std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& config,
-                                                   std::string& whyNot) {
+                                                   std::string& whyNot,
+                                                   const std::filesystem::path& mixFile) {
     OpenAlHandles al;
-    al.device = alcOpenDevice(nullptr);
+    std::optional<OfflineMix> mix;
+    if (!mixFile.empty()) {
+        mix = openOfflineMix(al, mixFile, whyNot);
+        if (!mix) {
+            return nullptr;
+        }
+    } else {
+        al.device = alcOpenDevice(nullptr);
+    }
     if (!al.device) {
         whyNot = "no OpenAL output device could be opened";
         return nullptr;
     }
-    al.context = alcCreateContext(al.device, nullptr);
+    const std::vector<ALCint> attributes = contextAttributes(al.device, mix.has_value());
+    al.context = alcCreateContext(al.device, attributes.data());
     if (!al.context || alcMakeContextCurrent(al.context) != ALC_TRUE) {
         whyNot = "no OpenAL context could be made on the output device";
         return nullptr;
@@ -328,7 +419,7 @@ std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& conf
         whyNot = "OpenAL refused the listener gain: " + alErrorText(error);
         return nullptr;
     }
-    return std::make_unique<OpenAlAudioDevice>(config, std::move(al));
+    return std::make_unique<OpenAlAudioDevice>(config, std::move(al), std::move(mix));
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -7,9 +8,10 @@
 
 namespace platform {
 
-/// OpenAL Soft on the default output device. None, with the reason in `whyNot`, when no
-/// device, context or source can be had.
+/// OpenAL Soft on the default output device, or mixing offline into `mixFile` when one is
+/// given. None, with the reason in `whyNot`, when no device, context or source can be had.
 std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& config,
-                                                   std::string& whyNot);
+                                                   std::string& whyNot,
+                                                   const std::filesystem::path& mixFile = {});
 
 }  // namespace platform

@@ -25,6 +25,11 @@ constexpr int kSuspendedWaitMs = 250;
 
 std::unique_ptr<platform::ScriptedInput> readInput(const std::filesystem::path& file,
                                                    std::ostream& messages) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        messages << "zhuxi: input file " << file << " is a folder\n";
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         messages << "zhuxi: cannot read input file " << file << "\n";
@@ -139,12 +144,17 @@ int runGame(const Options& options, const platform::ComponentRegistry& registry,
     for (const std::string& error : session->screen().errors()) {
         messages << "zhuxi: screenshot failed: " << error << "\n";
     }
+    const auto untaken = session->screen().pendingScreenshots();
+    for (const auto& [seconds, file] : untaken) {
+        messages << "zhuxi: no screenshot " << file << ": the run ended at " << world.time().time
+                 << " s, before " << seconds << " s\n";
+    }
 
     if (options.dumpStore && !dumpStore(session->store(), *options.dumpStore)) {
         messages << "zhuxi: cannot write store dump " << *options.dumpStore << "\n";
         return 1;
     }
-    return 0;
+    return untaken.empty() ? 0 : 1;
 }
 
 }  // namespace zhuxi

@@ -89,7 +89,11 @@ GameSession::SessionLog::SessionLog(std::shared_ptr<platform::LogSink> echo,
     if (echo) {
         log.addSink(std::move(echo));
     }
-    log.addSink(std::move(file));
+    if (file) {
+        log.addSink(std::move(file));
+    } else if (!echo) {
+        log.addSink(std::make_shared<platform::StderrLogSink>());
+    }
 }
 
 std::unique_ptr<GameSession> GameSession::open(const Options& options,
@@ -104,8 +108,10 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options,
     const std::filesystem::path logPath = options.logFile.value_or(*data / "zhuxi.log");
     auto logFile = std::make_shared<platform::FileLogSink>(logPath);
     if (!logFile->ok()) {
-        messages << "zhuxi: cannot write log file " << logPath << "\n";
-        return nullptr;
+        // A read-only data folder: the game still plays, from what it can read.
+        messages << "zhuxi: cannot write log file " << logPath
+                 << "; the log goes to standard error only\n";
+        logFile.reset();
     }
     return std::unique_ptr<GameSession>(new GameSession(
         options, registry, *data, window, std::move(echo), std::move(logFile), std::move(store)));

@@ -15,6 +15,19 @@ const char* const kUsage =
 
 namespace {
 
+// A bad value as it appears in a message: quoted, and cut (at a character) when long.
+std::string quoted(const std::string& value) {
+    constexpr std::size_t kShown = 40;
+    if (value.size() <= kShown) {
+        return "\"" + value + "\"";
+    }
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return "\"" + value.substr(0, cut) + "\"... (" + std::to_string(value.size()) + " bytes)";
+}
+
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
@@ -26,7 +39,8 @@ bool parseScreen(const std::string& text, platform::Vec2& out) {
     const std::size_t x = text.find('x');
     int w = 0, h = 0;
     if (x == text.npos || !parseNumber(text.substr(0, x), w) ||
-        !parseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0) {
+        !parseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreenSide ||
+        h > kMaxScreenSide) {
         return false;
     }
     out = {static_cast<float>(w), static_cast<float>(h)};
@@ -79,8 +93,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
                 i = args.size();
             } else if (!parseNumber(args[i + 1], seconds) || !std::isfinite(seconds) ||
                        seconds < 0 || args[i + 2].empty()) {
-                errors.push_back("bad value for --screenshot-at: \"" + args[i + 1] + "\" \"" +
-                                 args[i + 2] + "\"");
+                errors.push_back("bad value for --screenshot-at: " + quoted(args[i + 1]) + " " +
+                                 quoted(args[i + 2]));
                 i += 2;
             } else {
                 o.screenshots.emplace_back(seconds, args[i + 2]);
@@ -95,12 +109,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
             }
             const std::string& value = args[++i];
             if (!it->second(value)) {
-                errors.push_back("bad value for " + arg + ": \"" + value + "\"");
+                errors.push_back("bad value for " + arg + ": " + quoted(value) +
+                                 (arg == "--screen" ? " (WxH, each side 1 to " +
+                                                          std::to_string(kMaxScreenSide) + ")"
+                                                    : ""));
             }
             sawFrames |= arg == "--frames";
             sawSeconds |= arg == "--seconds";
         } else {
-            errors.push_back("unknown option \"" + arg + "\"");
+            errors.push_back("unknown option " + quoted(arg));
         }
     }
     if (sawFrames && sawSeconds) {

@@ -135,6 +135,36 @@ TEST_F(HeadlessRunTest, BadInputLinesAreReportedWithTheirNumbers) {
     EXPECT_NE(messages.str().find("line 3:"), std::string::npos) << messages.str();
 }
 
+TEST_F(HeadlessRunTest, RunsThatCannotDoWhatTheyWereAskedSaySo) {
+    std::filesystem::create_directories(dir / "a folder");
+    std::ofstream(dir / "not a folder") << "a file";
+    const std::string data = (dir / "d").string();
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"--input", (dir / "a folder").string()}, 2, "is a folder"},
+        {{"--seconds", "1", "--screenshot-at", "0.5", (dir / "early.png").string(),
+          "--screenshot-at", "5", (dir / "late.png").string()},
+         1,
+         "late.png\": the run ended at 1"},
+        // As a read-only data folder does: the game still runs, the log goes to stderr.
+        {{"--log", (dir / "not a folder" / "zhuxi.log").string()}, 0, "standard error only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--headless", "--scene", "Probe", "--data-dir", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ParsedOptions parsed = parseOptions(args, fixtures);
+        ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
+        std::ostringstream messages;
+        EXPECT_EQ(runGame(parsed.options, registry, messages), c.exitCode) << messages.str();
+        EXPECT_NE(messages.str().find(c.message), std::string::npos) << messages.str();
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "early.png"));
+}
+
 TEST_F(HeadlessRunTest, AnUnknownStartSceneFailsTheRun) {
     ParsedOptions parsed = parseOptions(
         {"--headless", "--scene", "Nowhere", "--data-dir", (dir / "d").string()}, fixtures);
@@ -155,11 +185,21 @@ TEST(Options, CommandLineErrorsAreNamed) {
         {{"--seed", "-3"}, "bad value for --seed"},
         {{"--frames", "5", "--seconds", "2"}, "not both"},
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
+        {{"--screen", "46341x46341"}, "each side 1 to 8192"},
+        {{"--screen", "8193x100"}, "bad value for --screen: \"8193x100\""},
+        // A long bad word is cut, at a character, and its length given.
+        {{"--frames", std::string(5000, '9') + "x"}, "99\"... (5001 bytes)"},
+        {{"--" + std::string(300, 'z')}, "zz\"... (302 bytes)"},
+        {{"--screenshot-at", std::string(1000, '1') + "s", "f.png"},
+         "11\"... (1001 bytes) \"f.png\""},
+        {{"--seed", "夏天夏天夏天夏天夏天夏天夏天夏天夏天夏天夏天夏天夏天夏天"},
+         "\"夏天夏天夏天夏天夏天夏天夏\"... (84 bytes)"},
     };
     for (const auto& c : cases) {
         const ParsedOptions parsed = parseOptions(c.args, "content");
         ASSERT_EQ(parsed.errors.size(), 1u) << c.error;
         EXPECT_NE(parsed.errors[0].find(c.error), std::string::npos) << parsed.errors[0];
+        EXPECT_LT(parsed.errors[0].size(), 120u) << parsed.errors[0];
     }
     const Options o =
         parseOptions({"--headless", "--frames", "12", "--screen", "852x480", "--seed", "9"}, "c")

@@ -111,6 +111,9 @@ private:
 
 /// Rows kept in memory only, for tests.
 std::unique_ptr<StoreBackend> makeMemoryStoreBackend();
+/// Rows kept in memory when no file can hold them: a store of it reports that it is not
+/// saving.
+std::unique_ptr<StoreBackend> makeSessionOnlyStoreBackend();
 
 /// Rows in an SQLite file (created when missing). The file is checked when opened; a damaged
 /// file is reported to `log`, moved aside with its -wal and -shm files, and a fresh file is

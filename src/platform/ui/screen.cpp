@@ -28,6 +28,14 @@ void Screen::scheduleScreenshot(double seconds, std::filesystem::path file) {
                      [](const Scheduled& a, const Scheduled& b) { return a.seconds < b.seconds; });
 }
 
+std::vector<std::pair<double, std::filesystem::path>> Screen::pendingScreenshots() const {
+    std::vector<std::pair<double, std::filesystem::path>> pending;
+    for (const Scheduled& s : scheduled_) {
+        pending.emplace_back(s.seconds, s.file);
+    }
+    return pending;
+}
+
 std::optional<Vec2> Screen::pictureSize() const {
     if (!device_) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/systems.h"
@@ -39,6 +40,8 @@ public:
     /// Files written so far, and what went wrong with the others.
     const std::vector<std::filesystem::path>& written() const { return written_; }
     const std::vector<std::string>& errors() const { return errors_; }
+    /// Scheduled screenshots whose time has not come: seconds and file.
+    std::vector<std::pair<double, std::filesystem::path>> pendingScreenshots() const;
 
     void draw(World& world) override;
     /// The letterbox of the device's output; none without a device.

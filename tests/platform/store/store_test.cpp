@@ -644,6 +644,8 @@ TEST_F(SqliteStore, FileInUseIsLeftAlone) {
     EXPECT_NE(errors().front().find(file_.string()), std::string::npos) << errors().front();
     second->setInt("k", 2);
     EXPECT_EQ(second->getInt("k"), 2);
+    EXPECT_FALSE(second->saving());
+    EXPECT_TRUE(first->saving());
     second.reset();
 
     first->setInt("j", 3);
@@ -659,6 +661,7 @@ TEST_F(SqliteStore, UnusableFolderKeepsTheSessionInMemory) {
     auto store = open();
     store->setString("k", "v");
     EXPECT_EQ(store->getString("k"), "v");
+    EXPECT_FALSE(store->saving()) << "the player is told";
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_NE(errors().front().find(file_.string()), std::string::npos);
     EXPECT_EQ(readFile(dir_.path() / "saves" / "player"), "a file where the folder should be");

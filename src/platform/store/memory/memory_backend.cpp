@@ -5,6 +5,8 @@ namespace {
 
 class MemoryStoreBackend final : public StoreBackend {
 public:
+    explicit MemoryStoreBackend(bool persistent) : persistent_(persistent) {}
+
     std::map<std::string, StoreValue, std::less<>> loadAll() override { return rows_; }
 
     bool write(const std::vector<StoreRow>& rows) override {
@@ -18,14 +20,21 @@ public:
         return true;
     }
 
+    bool writable() const override { return persistent_; }
+
 private:
+    bool persistent_;
     std::map<std::string, StoreValue, std::less<>> rows_;
 };
 
 }  // namespace
 
 std::unique_ptr<StoreBackend> makeMemoryStoreBackend() {
-    return std::make_unique<MemoryStoreBackend>();
+    return std::make_unique<MemoryStoreBackend>(true);
+}
+
+std::unique_ptr<StoreBackend> makeSessionOnlyStoreBackend() {
+    return std::make_unique<MemoryStoreBackend>(false);
 }
 
 }  // namespace platform

@@ -559,7 +559,7 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
     if (ec) {
         log.error("cannot create the folder of progress store " + inQuotes(name) + ": " +
                   ec.message() + unsaved);
-        return makeMemoryStoreBackend();
+        return makeSessionOnlyStoreBackend();
     }
 
     auto opened = openDb(name, log, OpenMode::ReadWrite);
@@ -578,7 +578,7 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
             }
         }
         log.error("cannot open progress store " + inQuotes(name) + ": " + first.reason + unsaved);
-        return makeMemoryStoreBackend();
+        return makeSessionOnlyStoreBackend();
     }
 
     std::string moveError;
@@ -586,7 +586,7 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
     if (!moved) {
         log.error("progress store " + inQuotes(name) + " is damaged (" + first.reason +
                   ") and could not be moved aside: " + moveError + unsaved);
-        return makeMemoryStoreBackend();
+        return makeSessionOnlyStoreBackend();
     }
     const std::string kept = first.salvaged.empty()
                                  ? ""
@@ -609,7 +609,7 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
     }
     log.error("cannot start a fresh progress store " + inQuotes(name) + ": " +
               std::get<OpenError>(opened).reason + unsaved);
-    return makeMemoryStoreBackend();
+    return makeSessionOnlyStoreBackend();
 }
 
 }  // namespace platform

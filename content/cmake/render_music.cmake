@@ -129,10 +129,13 @@ endforeach()
 math(EXPR tick_us "${tick_us} + (${end_tick} - ${last_tick}) * ${last_tempo}")
 math(EXPR length "(${tick_us} * ${rate} + ${division} * 500000) / (${division} * 1000000)")
 
-# 3. MIDI -> float WAV (no clipping before the level step).
+# 3. MIDI -> float WAV (no clipping before the level step), in a light, damped room: a little
+# larger than the synthesizer's default and darker, so that the voices blend without washing
+# out. Its tail is folded into the loop's start below.
 set(raw ${WORK}/${name}.raw.wav)
 run("fluidsynth" ${FLUIDSYNTH} -n -i -q -F ${raw} -T wav -O float -r ${rate} -g 0.5
-    ${SOUNDFONT} ${midi})
+    -o synth.reverb.room-size=0.45 -o synth.reverb.damp=0.45 -o synth.reverb.width=0.7
+    -o synth.reverb.level=0.5 ${SOUNDFONT} ${midi})
 samples_of(${raw} rendered)
 if(rendered LESS length)
     message(FATAL_ERROR "${ABC}: fluidsynth wrote ${rendered} samples, the tune has ${length}")

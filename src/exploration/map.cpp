@@ -17,39 +17,6 @@
 #include "story/progress_keys.h"
 #include "story/setting.h"
 
-namespace platform {
-
-std::string FieldTraits<Vec4>::read(const nlohmann::json& v, const FieldContext&, Vec4& out) {
-    if (!v.is_array() || v.size() != 4) {
-        return "expected an array of 4 numbers";
-    }
-    float* parts[] = {&out.x, &out.y, &out.z, &out.w};
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (!v[i].is_number()) {
-            return "expected an array of 4 numbers";
-        }
-        *parts[i] = v[i].get<float>();
-    }
-    return {};
-}
-
-std::string FieldTraits<std::vector<Vec2>>::read(const nlohmann::json& v, const FieldContext&,
-                                                 std::vector<Vec2>& out) {
-    if (!v.is_array()) {
-        return "expected an array of 2-vectors";
-    }
-    std::vector<Vec2> read(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (std::string error = field_io::read(v[i], read[i]); !error.empty()) {
-            return "entry " + std::to_string(i) + ": " + error;
-        }
-    }
-    out = std::move(read);
-    return {};
-}
-
-}  // namespace platform
-
 namespace zhuxi {
 namespace {
 

@@ -14,16 +14,6 @@
 
 namespace platform {
 class SceneObject;
-
-// Scene data writes these as arrays of numbers: [x, y, z, w] and [[x, y], ...].
-template <>
-struct FieldTraits<Vec4> {
-    static std::string read(const nlohmann::json& v, const FieldContext&, Vec4& out);
-};
-template <>
-struct FieldTraits<std::vector<Vec2>> {
-    static std::string read(const nlohmann::json& v, const FieldContext&, std::vector<Vec2>& out);
-};
 }  // namespace platform
 
 namespace zhuxi {

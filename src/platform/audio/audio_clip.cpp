@@ -10,50 +10,48 @@ std::string_view AudioClip::name() const {
     return slash == path.npos ? path : path.substr(slash + 1);
 }
 
-std::string resourcePathError(std::string_view path) {
+Result<void> checkResourcePath(std::string_view path) {
     if (path.empty()) {
-        return "the path is empty";
+        return Error{"the path is empty"};
     }
     if (path.front() == '/') {
-        return "an absolute path is not a resource path";
+        return Error{"an absolute path is not a resource path"};
     }
     if (path.find('\\') != path.npos) {
-        return "resource paths separate folders with '/'";
+        return Error{"resource paths separate folders with '/'"};
     }
     // "C:" would be a drive on some systems; no resource name needs a colon.
     if (path.find(':') != path.npos) {
-        return "resource paths hold no ':'";
+        return Error{"resource paths hold no ':'"};
     }
     std::size_t begin = 0;
     while (begin <= path.size()) {
         const std::size_t end = std::min(path.find('/', begin), path.size());
         const std::string_view segment = path.substr(begin, end - begin);
         if (segment.empty() || segment == "." || segment == "..") {
-            return "the path must stay inside the content folder (no empty, \".\" or \"..\" "
-                   "segment)";
+            return Error{
+                "the path must stay inside the content folder (no empty, \".\" or \"..\" "
+                "segment)"};
         }
         begin = end + 1;
     }
     return {};
 }
 
-std::string FieldTraits<AudioClip>::read(const nlohmann::json& v, const FieldContext&,
-                                         AudioClip& out) {
+Result<AudioClip> FieldTraits<AudioClip>::read(const nlohmann::json& v, const FieldContext&) {
     if (v.is_null()) {
-        out = AudioClip();
-        return {};
+        return AudioClip();
     }
-    std::string path;
-    if (std::string error = field_io::read(v, path); !error.empty()) {
-        return error;
+    Result<std::string> path = field_io::read<std::string>(v);
+    if (!path) {
+        return Error{path.error()};
     }
-    if (!path.empty()) {
-        if (std::string error = resourcePathError(path); !error.empty()) {
-            return "clip \"" + path + "\": " + error;
+    if (!path->empty()) {
+        if (Result<void> checked = checkResourcePath(*path); !checked) {
+            return errorIn("clip \"" + *path + "\"", checked);
         }
     }
-    out = AudioClip(std::move(path));
-    return {};
+    return AudioClip(std::move(*path));
 }
 
 }  // namespace platform

@@ -27,14 +27,14 @@ private:
     std::string path_;
 };
 
-/// Why `path` cannot name a resource inside the content folder (empty, absolute, a backslash,
-/// an empty, "." or ".." segment); empty when it can.
-std::string resourcePathError(std::string_view path);
+/// Whether `path` can name a resource inside the content folder; if not, why (empty, absolute,
+/// a backslash, an empty, "." or ".." segment).
+Result<void> checkResourcePath(std::string_view path);
 
 /// Scene data writes a clip as its resource path, or "" / null for none.
 template <>
 struct FieldTraits<AudioClip> {
-    static std::string read(const nlohmann::json& v, const FieldContext& ctx, AudioClip& out);
+    static Result<AudioClip> read(const nlohmann::json& v, const FieldContext& ctx);
 };
 
 }  // namespace platform

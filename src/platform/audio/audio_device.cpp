@@ -67,8 +67,8 @@ int AudioDevice::loadClip(const AudioClip& clip) {
         return it->second;
     }
     int id = -1;
-    if (std::string error = resourcePathError(path); !error.empty()) {
-        log().error("audio clip \"" + path + "\" is not a resource path: " + error);
+    if (Result<void> checked = checkResourcePath(path); !checked) {
+        log().error("audio clip \"" + path + "\" is not a resource path: " + checked.error());
     } else {
         std::filesystem::path file;
         for (const char* extension : {".ogg", ".wav"}) {

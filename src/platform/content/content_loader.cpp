@@ -45,9 +45,11 @@ bool isSafeSceneName(std::string_view name) {
 
 template <class T>
 void readOrFail(const json& value, T& out, const std::string& where) {
-    if (std::string error = field_io::read(value, out); !error.empty()) {
-        fail(where + ": " + error);
+    Result<T> read = field_io::read<T>(value);
+    if (!read) {
+        fail(where + ": " + read.error());
     }
+    out = std::move(*read);
 }
 
 }  // namespace
@@ -299,8 +301,8 @@ private:
                 if (!setter) {
                     fail(where + ": no such field");
                 }
-                if (std::string error = (*setter)(*p.component, value, *this); !error.empty()) {
-                    fail(where + ": " + error);
+                if (Result<void> set = (*setter)(*p.component, value, *this); !set) {
+                    fail(where + ": " + set.error());
                 }
             }
         }

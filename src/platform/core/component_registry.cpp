@@ -1,6 +1,7 @@
 #include "platform/core/component_registry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -68,70 +69,72 @@ const ComponentType* ComponentRegistry::find(std::type_index type) const {
 namespace field_io {
 namespace {
 
-std::string expected(const char* what, const json& v) {
-    return std::string("expected ") + what + ", got " + v.dump();
+Error expected(const char* what, const json& v) {
+    return Error{std::string("expected ") + what + ", got " + v.dump()};
 }
 
-std::string readNumbers(const json& v, float* out, std::size_t count, const char* what) {
-    if (!v.is_array() || v.size() != count) {
+template <std::size_t N>
+Result<std::array<float, N>> readNumbers(const json& v, const char* what) {
+    if (!v.is_array() || v.size() != N) {
         return expected(what, v);
     }
-    float values[4] = {};  // written out only once all are read, as every reader does
-    for (std::size_t i = 0; i < count; ++i) {
-        if (std::string error = read(v[i], values[i]); !error.empty()) {
+    std::array<float, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        Result<float> value = read<float>(v[i]);
+        if (!value) {
             return expected(what, v);
         }
+        values[i] = *value;
     }
-    std::copy(values, values + count, out);
-    return {};
+    return values;
 }
 
 template <class T>
-std::string readList(const json& v, std::vector<T>& out) {
+Result<std::vector<T>> readList(const json& v) {
     if (!v.is_array()) {
         return expected("a list", v);
     }
-    std::vector<T> items(v.size());
+    std::vector<T> items;
+    items.reserve(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
-        T item{};
-        if (std::string error = read(v[i], item); !error.empty()) {
-            return "entry " + std::to_string(i) + ": " + error;
+        Result<T> item = read<T>(v[i]);
+        if (!item) {
+            return errorIn("entry " + std::to_string(i), item);
         }
-        items[i] = item;
+        items.push_back(*item);
     }
-    out = std::move(items);
-    return {};
+    return items;
 }
 
 }  // namespace
 
-std::string read(const json& v, bool& out) {
+template <>
+Result<bool> read<bool>(const json& v) {
     if (!v.is_boolean()) {
         return expected("true or false", v);
     }
-    out = v.get<bool>();
-    return {};
+    return v.get<bool>();
 }
 
-std::string read(const json& v, std::int32_t& out) {
+template <>
+Result<std::int32_t> read<std::int32_t>(const json& v) {
     constexpr auto lo = std::numeric_limits<std::int32_t>::min();
     constexpr auto hi = std::numeric_limits<std::int32_t>::max();
     // Unsigned first: is_number_integer() holds for them too, and above 2^63 they would read
     // back as negative 64-bit numbers.
     if (v.is_number_unsigned()) {
         if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)) {
-            out = static_cast<std::int32_t>(v.get<std::uint64_t>());
-            return {};
+            return static_cast<std::int32_t>(v.get<std::uint64_t>());
         }
     } else if (v.is_number_integer() && v.get<std::int64_t>() >= lo &&
                v.get<std::int64_t>() <= hi) {
-        out = static_cast<std::int32_t>(v.get<std::int64_t>());
-        return {};
+        return static_cast<std::int32_t>(v.get<std::int64_t>());
     }
     return expected("a 32-bit integer", v);
 }
 
-std::string read(const json& v, float& out) {
+template <>
+Result<float> read<float>(const json& v) {
     if (!v.is_number()) {
         return expected("a number", v);
     }
@@ -139,87 +142,103 @@ std::string read(const json& v, float& out) {
     if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) {
         return expected("a number within float range", v);
     }
-    out = static_cast<float>(d);
-    return {};
+    return static_cast<float>(d);
 }
 
-std::string read(const json& v, std::string& out) {
+template <>
+Result<std::string> read<std::string>(const json& v) {
     if (!v.is_string()) {
         return expected("a string", v);
     }
-    out = v.get<std::string>();
-    return {};
+    return v.get<std::string>();
 }
 
-std::string read(const json& v, Vec2& out) {
-    return readNumbers(v, &out.x, 2, "[x, y]");
+template <>
+Result<Vec2> read<Vec2>(const json& v) {
+    Result<std::array<float, 2>> xy = readNumbers<2>(v, "[x, y]");
+    if (!xy) {
+        return Error{xy.error()};
+    }
+    return Vec2{(*xy)[0], (*xy)[1]};
 }
 
-std::string read(const json& v, Vec3& out) {
+template <>
+Result<Vec3> read<Vec3>(const json& v) {
     // Two numbers are a 2D position on the z = 0 plane.
     if (v.is_array() && v.size() == 2) {
-        Vec2 xy;
-        std::string error = read(v, xy);
-        if (error.empty()) {
-            out = {xy.x, xy.y, 0};
+        Result<Vec2> xy = read<Vec2>(v);
+        if (!xy) {
+            return Error{xy.error()};
         }
-        return error;
+        return Vec3{xy->x, xy->y, 0};
     }
-    return readNumbers(v, &out.x, 3, "[x, y, z]");
+    Result<std::array<float, 3>> xyz = readNumbers<3>(v, "[x, y, z]");
+    if (!xyz) {
+        return Error{xyz.error()};
+    }
+    return Vec3{(*xyz)[0], (*xyz)[1], (*xyz)[2]};
 }
 
-std::string read(const json& v, Color& out) {
+template <>
+Result<Vec4> read<Vec4>(const json& v) {
+    Result<std::array<float, 4>> xyzw = readNumbers<4>(v, "[x, y, z, w]");
+    if (!xyzw) {
+        return Error{xyzw.error()};
+    }
+    return Vec4{(*xyzw)[0], (*xyzw)[1], (*xyzw)[2], (*xyzw)[3]};
+}
+
+template <>
+Result<Color> read<Color>(const json& v) {
+    constexpr const char* kWhat = "[r, g, b] or [r, g, b, a]";
     if (v.is_array() && v.size() == 3) {
-        float rgb[3] = {};
-        std::string error = readNumbers(v, rgb, 3, "[r, g, b] or [r, g, b, a]");
-        if (error.empty()) {
-            out = {rgb[0], rgb[1], rgb[2], 1};
+        Result<std::array<float, 3>> rgb = readNumbers<3>(v, kWhat);
+        if (!rgb) {
+            return Error{rgb.error()};
         }
-        return error;
+        return Color{(*rgb)[0], (*rgb)[1], (*rgb)[2], 1};
     }
-    return readNumbers(v, &out.r, 4, "[r, g, b] or [r, g, b, a]");
+    Result<std::array<float, 4>> rgba = readNumbers<4>(v, kWhat);
+    if (!rgba) {
+        return Error{rgba.error()};
+    }
+    return Color{(*rgba)[0], (*rgba)[1], (*rgba)[2], (*rgba)[3]};
 }
 
-std::string read(const json& v, std::vector<bool>& out) {
-    if (!v.is_array()) {
-        return expected("a list", v);
-    }
-    std::vector<bool> items;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        bool item = false;
-        if (std::string error = read(v[i], item); !error.empty()) {
-            return "entry " + std::to_string(i) + ": " + error;
-        }
-        items.push_back(item);
-    }
-    out = std::move(items);
-    return {};
+template <>
+Result<std::vector<bool>> read<std::vector<bool>>(const json& v) {
+    return readList<bool>(v);
+}
+template <>
+Result<std::vector<std::int32_t>> read<std::vector<std::int32_t>>(const json& v) {
+    return readList<std::int32_t>(v);
+}
+template <>
+Result<std::vector<float>> read<std::vector<float>>(const json& v) {
+    return readList<float>(v);
+}
+template <>
+Result<std::vector<std::string>> read<std::vector<std::string>>(const json& v) {
+    return readList<std::string>(v);
+}
+template <>
+Result<std::vector<Vec2>> read<std::vector<Vec2>>(const json& v) {
+    return readList<Vec2>(v);
+}
+template <>
+Result<std::vector<Vec3>> read<std::vector<Vec3>>(const json& v) {
+    return readList<Vec3>(v);
 }
 
-std::string read(const json& v, std::vector<std::int32_t>& out) {
-    return readList(v, out);
-}
-std::string read(const json& v, std::vector<float>& out) {
-    return readList(v, out);
-}
-std::string read(const json& v, std::vector<std::string>& out) {
-    return readList(v, out);
-}
-std::string read(const json& v, std::vector<Vec3>& out) {
-    return readList(v, out);
-}
-
-std::string readEnum(const json& v, const std::vector<std::string>& names, std::int32_t& out) {
+Result<std::int32_t> readEnum(const json& v, const std::vector<std::string>& names) {
     if (v.is_string()) {
         const auto it = std::find(names.begin(), names.end(), v.get<std::string>());
         if (it != names.end()) {
-            out = static_cast<std::int32_t>(it - names.begin());
-            return {};
+            return static_cast<std::int32_t>(it - names.begin());
         }
-    } else if (std::int32_t n = 0;
-               read(v, n).empty() && n >= 0 && static_cast<std::size_t>(n) < names.size()) {
-        out = n;
-        return {};
+    } else if (Result<std::int32_t> n = read<std::int32_t>(v);
+               n && *n >= 0 && static_cast<std::size_t>(*n) < names.size()) {
+        return *n;
     }
     std::string choices;
     for (const auto& n : names) {
@@ -228,55 +247,55 @@ std::string readEnum(const json& v, const std::vector<std::string>& names, std::
     return expected(("one of " + choices).c_str(), v);
 }
 
-std::string readObject(const json& v, const FieldContext& ctx, SceneObject*& out) {
+Result<SceneObject*> readObject(const json& v, const FieldContext& ctx) {
     if (v.is_null()) {
-        out = nullptr;
-        return {};
+        return static_cast<SceneObject*>(nullptr);
     }
     if (!v.is_object() || v.size() != 1 || !v.contains("ref") || !v["ref"].is_string()) {
         return expected("{\"ref\": \"path\"} or null", v);
     }
     const std::string path = v["ref"].get<std::string>();
-    out = ctx.resolve(path);
-    return out ? std::string{} : "no object at \"" + path + "\"";
+    SceneObject* found = ctx.resolve(path);
+    if (!found) {
+        return Error{"no object at \"" + path + "\""};
+    }
+    return found;
 }
 
-std::string readObjectList(const json& v, const FieldContext& ctx, std::vector<SceneObject*>& out) {
+Result<std::vector<SceneObject*>> readObjectList(const json& v, const FieldContext& ctx) {
     if (!v.is_array()) {
         return expected("a list of references", v);
     }
     std::vector<SceneObject*> items;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        SceneObject* item = nullptr;
-        if (std::string error = readObject(v[i], ctx, item); !error.empty()) {
-            return "entry " + std::to_string(i) + ": " + error;
+        Result<SceneObject*> item = readObject(v[i], ctx);
+        if (!item) {
+            return errorIn("entry " + std::to_string(i), item);
         }
-        items.push_back(item);
+        items.push_back(*item);
     }
-    out = std::move(items);
-    return {};
+    return items;
 }
 
-std::string findComponent(SceneObject& object, bool (*isWanted)(const Component&),
-                          std::string_view typeName, Component*& out) {
+Result<Component*> findComponent(SceneObject& object, bool (*isWanted)(const Component&),
+                                 std::string_view typeName) {
     for (const auto& c : object.components()) {
         if (isWanted(*c)) {
-            out = c.get();
-            return {};
+            return c.get();
         }
     }
-    out = nullptr;
-    return "\"" + object.path() + "\" has no " + std::string(typeName);
+    return Error{"\"" + object.path() + "\" has no " + std::string(typeName)};
 }
 
 }  // namespace field_io
 
-std::string FieldTraits<Ref<SceneObject>>::read(const json& v, const FieldContext& ctx,
-                                                Ref<SceneObject>& out) {
-    SceneObject* target = nullptr;
-    std::string error = field_io::readObject(v, ctx, target);
-    out = target;
-    return error;
+Result<Ref<SceneObject>> FieldTraits<Ref<SceneObject>>::read(const json& v,
+                                                             const FieldContext& ctx) {
+    Result<SceneObject*> target = field_io::readObject(v, ctx);
+    if (!target) {
+        return Error{target.error()};
+    }
+    return Ref<SceneObject>(*target);
 }
 
 }  // namespace platform

@@ -15,7 +15,9 @@
 #include "platform/core/assert.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/core/result.h"
 #include "platform/math/vec.h"
+#include "platform/math/vec4.h"
 
 namespace platform {
 
@@ -29,9 +31,9 @@ public:
     virtual std::string typeName(std::type_index type) const = 0;
 };
 
-/// Reads one field from scene data into a component; returns an error message, empty on success.
+/// Reads one field from scene data into a component; the field keeps its value on an error.
 using FieldSetter =
-    std::function<std::string(Component&, const nlohmann::json&, const FieldContext&)>;
+    std::function<Result<void>(Component&, const nlohmann::json&, const FieldContext&)>;
 /// An operation callable by name (delayed calls, UI bindings).
 using Operation = std::function<void(Component&)>;
 
@@ -60,96 +62,81 @@ constexpr std::size_t operationArgumentKind() {
     }
 }
 
-/// Readers of the field value types scene data can set. Each returns an error message, empty on
-/// success. Vectors and colours are arrays of numbers; enums are their enumerator names or
-/// numbers; references are {"ref": "path"} or null.
+/// Readers of the field value types scene data can set. Vectors and colours are arrays of
+/// numbers; enums are their enumerator names or numbers; references are {"ref": "path"} or null.
+/// Errors say what was expected and what was found; the caller names the field.
 namespace field_io {
-std::string read(const nlohmann::json& v, bool& out);
-std::string read(const nlohmann::json& v, std::int32_t& out);
-std::string read(const nlohmann::json& v, float& out);
-std::string read(const nlohmann::json& v, std::string& out);
-std::string read(const nlohmann::json& v, Vec2& out);
-std::string read(const nlohmann::json& v, Vec3& out);
-std::string read(const nlohmann::json& v, Color& out);
-std::string read(const nlohmann::json& v, std::vector<bool>& out);
-std::string read(const nlohmann::json& v, std::vector<std::int32_t>& out);
-std::string read(const nlohmann::json& v, std::vector<float>& out);
-std::string read(const nlohmann::json& v, std::vector<std::string>& out);
-std::string read(const nlohmann::json& v, std::vector<Vec3>& out);
-std::string readEnum(const nlohmann::json& v, const std::vector<std::string>& names,
-                     std::int32_t& out);
-std::string readObject(const nlohmann::json& v, const FieldContext& ctx, SceneObject*& out);
-std::string readObjectList(const nlohmann::json& v, const FieldContext& ctx,
-                           std::vector<SceneObject*>& out);
+/// Defined for bool, std::int32_t, float, std::string, Vec2, Vec3, Vec4, Color and vectors of
+/// bool, std::int32_t, float, std::string, Vec2 and Vec3.
+template <class T>
+Result<T> read(const nlohmann::json& v);
+/// The index of the enumerator named (or numbered) by `v` among `names`.
+Result<std::int32_t> readEnum(const nlohmann::json& v, const std::vector<std::string>& names);
+Result<SceneObject*> readObject(const nlohmann::json& v, const FieldContext& ctx);
+Result<std::vector<SceneObject*>> readObjectList(const nlohmann::json& v, const FieldContext& ctx);
 /// The first component of `object` that `isWanted`, or an error naming `typeName`.
-std::string findComponent(SceneObject& object, bool (*isWanted)(const Component&),
-                          std::string_view typeName, Component*& out);
+Result<Component*> findComponent(SceneObject& object, bool (*isWanted)(const Component&),
+                                 std::string_view typeName);
 }  // namespace field_io
 
 template <class M>
 struct FieldTraits {
-    static std::string read(const nlohmann::json& v, const FieldContext&, M& out) {
-        return field_io::read(v, out);
+    static Result<M> read(const nlohmann::json& v, const FieldContext&) {
+        return field_io::read<M>(v);
     }
 };
 
 template <>
 struct FieldTraits<Ref<SceneObject>> {
-    static std::string read(const nlohmann::json& v, const FieldContext& ctx,
-                            Ref<SceneObject>& out);
+    static Result<Ref<SceneObject>> read(const nlohmann::json& v, const FieldContext& ctx);
 };
 
 template <class C>
 requires std::is_base_of_v<Component, C>
 struct FieldTraits<Ref<C>> {
-    static std::string read(const nlohmann::json& v, const FieldContext& ctx, Ref<C>& out) {
-        SceneObject* target = nullptr;
-        if (std::string error = field_io::readObject(v, ctx, target); !error.empty()) {
-            return error;
-        }
-        out = nullptr;
+    static Result<Ref<C>> read(const nlohmann::json& v, const FieldContext& ctx) {
+        Result<SceneObject*> target = field_io::readObject(v, ctx);
         if (!target) {
-            return {};
+            return Error{target.error()};
         }
-        Component* found = nullptr;
-        std::string error =
-            field_io::findComponent(*target, &isWanted, ctx.typeName(typeid(C)), found);
-        out = static_cast<C*>(found);
-        return error;
+        return of(*target, ctx);
+    }
+    /// The C of `target` (none for none), or an error naming C.
+    static Result<Ref<C>> of(SceneObject* target, const FieldContext& ctx) {
+        if (!target) {
+            return Ref<C>();
+        }
+        Result<Component*> found =
+            field_io::findComponent(*target, &isWanted, ctx.typeName(typeid(C)));
+        if (!found) {
+            return Error{found.error()};
+        }
+        return Ref<C>(static_cast<C*>(*found));
     }
     static bool isWanted(const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }
 };
 
 template <class C>
 struct FieldTraits<std::vector<Ref<C>>> {
-    static std::string read(const nlohmann::json& v, const FieldContext& ctx,
-                            std::vector<Ref<C>>& out) {
-        std::vector<SceneObject*> targets;
-        if (std::string error = field_io::readObjectList(v, ctx, targets); !error.empty()) {
-            return error;
+    static Result<std::vector<Ref<C>>> read(const nlohmann::json& v, const FieldContext& ctx) {
+        Result<std::vector<SceneObject*>> targets = field_io::readObjectList(v, ctx);
+        if (!targets) {
+            return Error{targets.error()};
         }
-        std::vector<Ref<C>> refs;  // the field keeps its value unless every entry reads
-        for (std::size_t i = 0; i < targets.size(); ++i) {
-            Ref<C> ref;
-            if (!targets[i]) {
-                refs.push_back(nullptr);
-                continue;
-            }
+        std::vector<Ref<C>> refs;
+        for (std::size_t i = 0; i < targets->size(); ++i) {
+            SceneObject* target = (*targets)[i];
             if constexpr (std::is_same_v<C, SceneObject>) {
-                ref = targets[i];
+                refs.emplace_back(target);
             } else {
-                Component* found = nullptr;
-                std::string error = field_io::findComponent(
-                    *targets[i], &FieldTraits<Ref<C>>::isWanted, ctx.typeName(typeid(C)), found);
-                if (!error.empty()) {
-                    return "entry " + std::to_string(i) + ": " + error;
+                Result<Ref<C>> ref = FieldTraits<Ref<C>>::of(target, ctx);
+                if (!ref) {
+                    return errorIn("entry " + std::to_string(i), ref);
                 }
-                ref = static_cast<C*>(found);
+                refs.push_back(*ref);
             }
-            refs.push_back(ref);
         }
-        out = std::move(refs);
-        return {};
+        return refs;
     }
 };
 
@@ -202,8 +189,14 @@ public:
     template <class M, class C>
     requires std::is_base_of_v<C, T> ComponentTypeBuilder& field(std::string name, M C::*member) {
         type_->addField(std::move(name),
-                        [member](Component& c, const nlohmann::json& v, const FieldContext& ctx) {
-                            return FieldTraits<M>::read(v, ctx, static_cast<T&>(c).*member);
+                        [member](Component& c, const nlohmann::json& v,
+                                 const FieldContext& ctx) -> Result<void> {
+                            Result<M> read = FieldTraits<M>::read(v, ctx);
+                            if (!read) {
+                                return Error{read.error()};
+                            }
+                            static_cast<T&>(c).*member = std::move(*read);
+                            return {};
                         });
         return *this;
     }
@@ -215,13 +208,13 @@ public:
         static_assert(sizeof(E) == sizeof(std::int32_t), "enum fields are 32-bit");
         type_->addField(std::move(name),
                         [member, names = std::move(names)](Component& c, const nlohmann::json& v,
-                                                           const FieldContext&) {
-                            std::int32_t raw = 0;
-                            std::string error = field_io::readEnum(v, names, raw);
-                            if (error.empty()) {
-                                static_cast<T&>(c).*member = static_cast<E>(raw);
+                                                           const FieldContext&) -> Result<void> {
+                            Result<std::int32_t> raw = field_io::readEnum(v, names);
+                            if (!raw) {
+                                return Error{raw.error()};
                             }
-                            return error;
+                            static_cast<T&>(c).*member = static_cast<E>(*raw);
+                            return {};
                         });
         return *this;
     }

@@ -29,11 +29,11 @@ public:
 /// Scene data writes a sprite as its resource path, or null for none.
 template <>
 struct FieldTraits<Sprite> {
-    static std::string read(const nlohmann::json& v, const FieldContext&, Sprite& out);
+    static Result<Sprite> read(const nlohmann::json& v, const FieldContext&);
 };
 template <>
 struct FieldTraits<std::vector<Sprite>> {
-    static std::string read(const nlohmann::json& v, const FieldContext&, std::vector<Sprite>& out);
+    static Result<std::vector<Sprite>> read(const nlohmann::json& v, const FieldContext&);
 };
 
 }  // namespace platform

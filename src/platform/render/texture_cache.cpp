@@ -6,32 +6,32 @@
 
 namespace platform {
 
-std::string FieldTraits<Sprite>::read(const nlohmann::json& v, const FieldContext&, Sprite& out) {
+Result<Sprite> FieldTraits<Sprite>::read(const nlohmann::json& v, const FieldContext&) {
     if (v.is_null()) {
-        out = {};
-        return {};
+        return Sprite{};
     }
     if (!v.is_string()) {
-        return "expected a sprite resource path (a string) or null";
+        return Error{"expected a sprite resource path (a string) or null"};
     }
-    out.path = v.get<std::string>();
-    return {};
+    Sprite sprite;
+    sprite.path = v.get<std::string>();
+    return sprite;
 }
 
-std::string FieldTraits<std::vector<Sprite>>::read(const nlohmann::json& v, const FieldContext& ctx,
-                                                   std::vector<Sprite>& out) {
+Result<std::vector<Sprite>> FieldTraits<std::vector<Sprite>>::read(const nlohmann::json& v,
+                                                                   const FieldContext& ctx) {
     if (!v.is_array()) {
-        return "expected an array of sprite resource paths";
+        return Error{"expected an array of sprite resource paths"};
     }
-    out.clear();
+    std::vector<Sprite> sprites;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        Sprite s;
-        if (std::string error = FieldTraits<Sprite>::read(v[i], ctx, s); !error.empty()) {
-            return "entry " + std::to_string(i) + ": " + error;
+        Result<Sprite> s = FieldTraits<Sprite>::read(v[i], ctx);
+        if (!s) {
+            return errorIn("entry " + std::to_string(i), s);
         }
-        out.push_back(std::move(s));
+        sprites.push_back(std::move(*s));
     }
-    return {};
+    return sprites;
 }
 
 TextureCache::TextureCache(std::filesystem::path resources, Log& log, RenderDevice* device)

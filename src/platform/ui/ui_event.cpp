@@ -84,84 +84,84 @@ void UiCall::invoke(Log& log, const OperationArgument* dynamic) const {
 
 namespace ui_io {
 
-std::string readCall(const nlohmann::json& v, const FieldContext& ctx, UiCall& out) {
+Result<UiCall> readCall(const nlohmann::json& v, const FieldContext& ctx) {
     if (!v.is_object()) {
-        return "expected a call {\"target\", \"component\", \"operation\", \"argument\"}";
+        return Error{"expected a call {\"target\", \"component\", \"operation\", \"argument\"}"};
     }
-    out = {};
     for (const char* key : {"target", "component", "operation"}) {
         if (!v.contains(key)) {
-            return std::string("the call has no \"") + key + "\"";
+            return Error{std::string("the call has no \"") + key + "\""};
         }
     }
-    SceneObject* target = nullptr;
-    if (std::string error = field_io::readObject(v["target"], ctx, target); !error.empty()) {
-        return "target: " + error;
+    UiCall call;
+    Result<SceneObject*> target = field_io::readObject(v["target"], ctx);
+    if (!target) {
+        return errorIn("target", target);
     }
-    out.target = target;
+    call.target = *target;
     if (!v["component"].is_string() || !v["operation"].is_string()) {
-        return "\"component\" and \"operation\" are names (strings)";
+        return Error{"\"component\" and \"operation\" are names (strings)"};
     }
-    out.component = v["component"].get<std::string>();
-    out.operation = v["operation"].get<std::string>();
+    call.component = v["component"].get<std::string>();
+    call.operation = v["operation"].get<std::string>();
     for (const auto& [key, value] : v.items()) {
         if (key != "target" && key != "component" && key != "operation" && key != "argument") {
-            return "unknown key \"" + key + "\" in a call";
+            return Error{"unknown key \"" + key + "\" in a call"};
         }
     }
     if (v.contains("argument")) {
         const nlohmann::json& a = v["argument"];
         if (a.is_boolean()) {
-            out.argument = a.get<bool>();
+            call.argument = a.get<bool>();
         } else if (a.is_number_integer()) {
-            out.argument = a.get<std::int32_t>();
+            call.argument = a.get<std::int32_t>();
         } else if (a.is_number()) {
-            out.argument = a.get<float>();
+            call.argument = a.get<float>();
         } else if (a.is_string()) {
-            out.argument = a.get<std::string>();
+            call.argument = a.get<std::string>();
         } else if (a.is_object()) {
-            SceneObject* o = nullptr;
-            if (std::string error = field_io::readObject(a, ctx, o); !error.empty()) {
-                return "argument: " + error;
+            Result<SceneObject*> o = field_io::readObject(a, ctx);
+            if (!o) {
+                return errorIn("argument", o);
             }
-            out.argument = Ref<SceneObject>(o);
+            call.argument = Ref<SceneObject>(*o);
         } else {
-            return "argument: expected a number, boolean, string or {\"ref\": path}";
+            return Error{"argument: expected a number, boolean, string or {\"ref\": path}"};
         }
     }
-    if (target) {
-        Component* c = target->getComponent(out.component);
+    if (SceneObject* t = *target) {
+        Component* c = t->getComponent(call.component);
         if (!c) {
-            return "target \"" + target->path() + "\" has no " + out.component;
+            return Error{"target \"" + t->path() + "\" has no " + call.component};
         }
-        if (!c->type().operation(out.operation) && !c->type().argumentOperation(out.operation)) {
-            return out.component + " has no operation \"" + out.operation + "\"";
+        if (!c->type().operation(call.operation) && !c->type().argumentOperation(call.operation)) {
+            return Error{call.component + " has no operation \"" + call.operation + "\""};
         }
     }
-    return {};
+    return call;
 }
 
-std::string readCalls(const nlohmann::json& v, const FieldContext& ctx, std::vector<UiCall>& out) {
-    out.clear();
+Result<std::vector<UiCall>> readCalls(const nlohmann::json& v, const FieldContext& ctx) {
+    std::vector<UiCall> calls;
     if (v.is_null()) {
-        return {};
+        return calls;
     }
     if (!v.is_array()) {
-        UiCall call;
-        std::string error = readCall(v, ctx, call);
-        if (error.empty()) {
-            out.push_back(std::move(call));
+        Result<UiCall> call = readCall(v, ctx);
+        if (!call) {
+            return Error{call.error()};
         }
-        return error;
+        calls.push_back(std::move(*call));
+        return calls;
     }
     for (std::size_t i = 0; i < v.size(); ++i) {
-        UiCall call;
-        if (std::string error = readCall(v[i], ctx, call); !error.empty()) {
-            return "call " + std::to_string(i) + ": " + error;
+        Result<UiCall> call = readCall(v[i], ctx);
+        if (!call) {
+            return errorIn("call " + std::to_string(i), call);
         }
-        out.push_back(std::move(call));
+        calls.push_back(std::move(*call));
     }
-    return {};
+    return calls;
 }
 
 }  // namespace ui_io

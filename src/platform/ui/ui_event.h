@@ -65,16 +65,22 @@ private:
 };
 
 namespace ui_io {
-std::string readCall(const nlohmann::json& v, const FieldContext& ctx, UiCall& out);
-std::string readCalls(const nlohmann::json& v, const FieldContext& ctx, std::vector<UiCall>& out);
+Result<UiCall> readCall(const nlohmann::json& v, const FieldContext& ctx);
+/// A call, a list of calls, or null for none.
+Result<std::vector<UiCall>> readCalls(const nlohmann::json& v, const FieldContext& ctx);
 }  // namespace ui_io
 
 /// A call or a list of calls.
 template <class... Args>
 struct FieldTraits<UiEvent<Args...>> {
-    static std::string read(const nlohmann::json& v, const FieldContext& ctx,
-                            UiEvent<Args...>& out) {
-        return ui_io::readCalls(v, ctx, out.calls);
+    static Result<UiEvent<Args...>> read(const nlohmann::json& v, const FieldContext& ctx) {
+        Result<std::vector<UiCall>> calls = ui_io::readCalls(v, ctx);
+        if (!calls) {
+            return Error{calls.error()};
+        }
+        UiEvent<Args...> event;
+        event.calls = std::move(*calls);
+        return event;
     }
 };
 

@@ -407,11 +407,11 @@ TEST_F(NullAudio, PathsLeavingTheContentFolderAreRejected) {
     };
     for (const std::string& path : bad) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(resourcePathError(path).empty());
+        EXPECT_FALSE(checkResourcePath(path));
         EXPECT_EQ(audio.device().clip(AudioClip(path)), nullptr);
         EXPECT_EQ(audio.linesContaining("\"" + path + "\" is not a resource path"), 1u);
     }
-    EXPECT_TRUE(resourcePathError("Music/Se/Popup").empty());
+    EXPECT_TRUE(checkResourcePath("Music/Se/Popup"));
     EXPECT_NE(audio.device().clip(AudioClip("Music/Se/Popup")), nullptr);
 }
 

@@ -91,7 +91,11 @@ protected:
         fields = &fields->object().addComponent<Fields>();
         const FieldSetter* setter = registry.find("Fields")->field(name);
         EXPECT_NE(setter, nullptr) << name;
-        return setter ? (*setter)(*fields, json::parse(text), paths) : "no such field";
+        if (!setter) {
+            return "no such field";
+        }
+        const Result<void> set = (*setter)(*fields, json::parse(text), paths);
+        return set ? std::string() : set.error();
     }
 
     SceneObject* dark = nullptr;
@@ -304,8 +308,12 @@ TEST_F(CoreFieldSchemaTest, ATypesOwnTableIsAppliedWhenItIsAddedAndMayNameItsBas
     EXPECT_THAT(type.fieldNames(), ElementsAre("level", "own", "steps", "added"));
 
     Described& d = world.createObject("D").addComponent<Described>();
-    ASSERT_EQ((*type.field("steps"))(d, json::parse("4"), paths), "");
-    ASSERT_EQ((*type.field("level"))(d, json::parse("0.5"), paths), "");
+    const auto set = [&](const char* field, const char* value) {
+        const Result<void> r = (*type.field(field))(d, json::parse(value), paths);
+        return r ? std::string() : r.error();
+    };
+    ASSERT_EQ(set("steps", "4"), "");
+    ASSERT_EQ(set("level", "0.5"), "");
     EXPECT_EQ(d.steps, 4);
     const ArgumentOperation* raise = type.argumentOperation("raiseBy");
     ASSERT_NE(raise, nullptr);

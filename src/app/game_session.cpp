@@ -5,6 +5,7 @@
 
 #include "platform/render/window.h"
 #include "platform/system/data_folder.h"
+#include "story/stored_values.h"
 
 namespace zhuxi {
 namespace {
@@ -143,6 +144,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
     for (const auto& [seconds, file] : options.screenshots) {
         screen_.scheduleScreenshot(seconds, file);
     }
+    repairStoredValues(store_, log_.log);
     world_.setRenderer(&screen_);
     world_.setTaps(&taps_);
     world_.setService<platform::TextureCache>(&textures_);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/log/log.h"
+
 namespace zhuxi {
 
 const char* const kUsage =
@@ -15,17 +17,8 @@ const char* const kUsage =
 
 namespace {
 
-// A bad value as it appears in a message: quoted, and cut (at a character) when long.
 std::string quoted(const std::string& value) {
-    constexpr std::size_t kShown = 40;
-    if (value.size() <= kShown) {
-        return "\"" + value + "\"";
-    }
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return "\"" + value.substr(0, cut) + "\"... (" + std::to_string(value.size()) + " bytes)";
+    return platform::quotedForLog(value);
 }
 
 template <class T>

@@ -14,20 +14,13 @@
 #include "story/setting.h"
 
 namespace zhuxi {
-namespace {
-
-constexpr float kFirstBgmVolume = 0.85f;
-constexpr float kFirstSeVolume = 0.75f;
-
-}  // namespace
-
 void Title::start() {
     platform::ProgressStore& store = world().store();
     if (store.getInt(keys::kFirst) == 0) {
         const platform::ProgressStore::Transaction firstRun(store);
         store.setInt(keys::kFirst, 1);
-        store.setFloat(keys::kBgmVolume, kFirstBgmVolume);
-        store.setFloat(keys::kSeVolume, kFirstSeVolume);
+        store.setFloat(keys::kBgmVolume, keys::kFirstBgmVolume);
+        store.setFloat(keys::kSeVolume, keys::kFirstSeVolume);
     }
     panels().setUp();
     invoke("wait_11Second", 11);
@@ -59,8 +52,15 @@ void Title::Play() {
 }
 
 void Title::ChangeScene() {
-    const std::string map = world().store().getString(keys::kMap);
-    world().loadScene(map.empty() ? "Story1" : map);
+    platform::World& w = world();
+    std::string map = w.store().getString(keys::kMap);
+    // A stored name of no scene (or of the title itself) would keep the player here for good.
+    if (!map.empty() && (!w.hasScene(map) || map == w.activeSceneName())) {
+        w.log().error("stored \"Map\" names no scene to resume (" + platform::quotedForLog(map) +
+                      "); starting from \"Story1\"");
+        map.clear();
+    }
+    w.loadScene(map.empty() ? "Story1" : map);
 }
 
 void Title::update() {

@@ -19,6 +19,10 @@ inline constexpr std::string_view kMoreHp1 = "MoreHP1";
 inline constexpr std::string_view kMoreHp2 = "MoreHP2";
 inline constexpr std::string_view kSayNo = "SayNo";
 
+/// The volumes the title's first run stores.
+inline constexpr float kFirstBgmVolume = 0.85f;
+inline constexpr float kFirstSeVolume = 0.75f;
+
 /// Speaker object name + scene name + story step + "Talk".
 std::string talk(std::string_view speaker, std::string_view scene, int step);
 /// Instruction speaker object name + scene name + story step + "Instruct".

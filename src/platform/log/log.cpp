@@ -5,6 +5,18 @@
 
 namespace platform {
 
+std::string quotedForLog(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return "\"" + std::string(text) + "\"";
+    }
+    std::size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return "\"" + std::string(text.substr(0, cut)) + "\"... (" + std::to_string(text.size()) +
+           " bytes)";
+}
+
 void Log::addSink(std::shared_ptr<LogSink> sink) {
     sinks_.push_back(std::move(sink));
 }

@@ -9,6 +9,10 @@
 
 namespace platform {
 
+/// `text` quoted for a message, cut at a character boundary after `bytes` bytes (its length
+/// then given), so that a huge or hostile value cannot flood the log.
+std::string quotedForLog(std::string_view text, std::size_t bytes = 40);
+
 /// Receives every line written to the developer log, without a trailing newline.
 class LogSink {
 public:

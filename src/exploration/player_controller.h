@@ -32,6 +32,7 @@ public:
 
 private:
     void PlayerMove(std::int32_t Move);
+    void keepInView(const platform::SceneObject* camera);
     void waitonesecond();
 
     // Not named by the story: the test keys, the depth rule and their bad-data exits, and the

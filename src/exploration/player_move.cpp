@@ -1,10 +1,13 @@
 // One frame of walking in a direction of the stick, with the camera pushed along where allowed.
 
+#include <algorithm>
+
 #include "exploration/map.h"
 #include "exploration/player_controller.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/render/animator.h"
+#include "platform/render/camera.h"
 
 namespace zhuxi {
 namespace {
@@ -29,6 +32,14 @@ constexpr Step kSteps[9] = {
     {{-7, 0}, 0, -7, 4},
     {{-2.92f, 1.2f}, 0.3f, -2.92f, 4},
 };
+
+// Margins of the boy's pivot from the edges of what the camera can show: half his width at the
+// sides, about his height above and his feet below, in world units.
+constexpr float kViewMarginX = 0.4f;
+constexpr float kViewMarginY = 1.0f;
+
+/// The camera's picture is 16:9 (the letterbox).
+constexpr float kViewAspect = 16.0f / 9.0f;
 
 }  // namespace
 
@@ -72,8 +83,32 @@ void PlayerController::PlayerMove(std::int32_t Move) {
         w.log().error("Player: scene \"" + scene +
                       "\" has no Map on \"Main Camera\" or no camera; the camera stays");
     }
+    keepInView(camera);
     if (animator) {
         animator->setInteger("Move", step.facing);
+    }
+}
+
+// The scenes have no walls: without this the boy walks off the picture wherever the camera has
+// reached a bound of the map (on a fresh store he starts by the left bound of Mpark1 and is gone
+// after half a second's walk to the left). The exits lie at the edges, within reach.
+void PlayerController::keepInView(const platform::SceneObject* camera) {
+    const auto* view = camera ? camera->getComponent<platform::Camera>() : nullptr;
+    if (!view || !Map) {
+        return;
+    }
+    const platform::Vec4 bounds = Map->MapWorld;  // left, right, top, bottom
+    const float halfHeight = view->orthographicSize;
+    const float halfWidth = halfHeight * kViewAspect;
+    const float left = bounds.x - halfWidth + kViewMarginX;
+    const float right = bounds.y + halfWidth - kViewMarginX;
+    const float top = bounds.z + halfHeight - kViewMarginY;
+    const float bottom = bounds.w - halfHeight + kViewMarginY;
+    const platform::Vec3 p = object().localPosition();
+    const platform::Vec3 kept{std::clamp(p.x, left, std::max(left, right)),
+                              std::clamp(p.y, bottom, std::max(bottom, top)), p.z};
+    if (kept.x != p.x || kept.y != p.y) {
+        object().setLocalPosition(kept);
     }
 }
 

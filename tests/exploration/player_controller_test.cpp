@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exploration/exploration_fixture.h"
+#include "platform/render/camera.h"
 #include "platform/render/render_device.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/canvas.h"
@@ -315,6 +316,45 @@ TEST_F(PlayerControllerTest, TheResetKeyStaysImmediate) {
     key(platform::Key::P);
     EXPECT_EQ(store.getInt(keys::achievement(1)), 0);
     EXPECT_FALSE(world.find("Canvas/ResetConfirm(Clone)"));
+}
+
+TEST_F(PlayerControllerTest, TheBoyStaysWhereTheCameraCanShowHim) {
+    // As Mpark1 on a fresh store: the camera at its left bound, the boy just right of the edge
+    // of what it shows (bounds -4.5..4.5 and 0..0, a 5.4 half height: x -14.1..14.1 on screen).
+    MapSceneData data;
+    data.cameraPosition = "[-4.5, 0, -10]";
+    data.mapWorld = "[-4.5, 4.5, 0, 0]";
+    data.playerPosition = "[-6.5, -3.4, 0]";
+    data.extraObjects = R"(,
+        {"name": "Mpark2", "tag": "LoadScene", "position": [13.9, -2.5, 0],
+         "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1.2, 6]}]})";
+    writeScene("Mpark1", mapScene(data));
+    writeScene("Mpark2", mapScene());
+    enter("Mpark1");
+    world.find("Main Camera")->getComponent<platform::Camera>()->orthographicSize = 5.4f;
+    struct Case {
+        float dx, dy;
+        const char* way;
+    };
+    const Case cases[] = {
+        {-60, 0, "left"}, {0, 60, "up"}, {0, -60, "down"}, {-40, -40, "down-left"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        playerObject().setPosition({-6.5f, -3.4f, -3.4f});
+        holdStick(c.dx, c.dy);
+        step(3);
+        const platform::Vec3 p = playerObject().position();
+        EXPECT_GE(p.x, -14.1f + 0.4f - 1e-4f);
+        EXPECT_LE(p.y, 5.4f - 1.0f + 1e-4f);
+        EXPECT_GE(p.y, -5.4f + 1.0f - 1e-4f);
+        EXPECT_NE(p, (platform::Vec3{-6.5f, -3.4f, -3.4f})) << "he walked";
+        release();
+        world.step(kFrame);
+    }
+    // The exit at the far edge is still walked into.
+    holdStick(60, 0);
+    step(4);
+    EXPECT_EQ(world.activeSceneName(), "Mpark2");
 }
 
 TEST_F(PlayerControllerTest, ExitsLeadAwayOnlyAfterTwoSeconds) {

@@ -103,7 +103,8 @@ int runGame(const Options& options, const platform::ComponentRegistry& registry,
     }
     const bool headless = !window;
     std::unique_ptr<GameSession> session = GameSession::open(
-        options, registry, window.get(), messages, std::make_shared<platform::StderrLogSink>());
+        options, registry, window.get(), messages,
+        std::make_shared<platform::RepeatFoldingSink>(std::make_shared<platform::StderrLogSink>()));
     if (!session) {
         return 1;
     }

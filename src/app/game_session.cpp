@@ -91,7 +91,7 @@ GameSession::SessionLog::SessionLog(std::shared_ptr<platform::LogSink> echo,
         log.addSink(std::move(echo));
     }
     if (file) {
-        log.addSink(std::move(file));
+        log.addSink(std::make_shared<platform::RepeatFoldingSink>(std::move(file)));
     } else if (!echo) {
         log.addSink(std::make_shared<platform::StderrLogSink>());
     }

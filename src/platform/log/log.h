@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -53,15 +54,48 @@ public:
 };
 
 /// Appends to a file, flushed per line so that a crash keeps everything logged before it.
+/// The file is kept to `maxBytes`: past that it becomes "<name>.1" (replacing the one before)
+/// and a new file starts, so the last `maxBytes` to twice that are kept.
 class FileLogSink : public LogSink {
 public:
+    static constexpr std::uintmax_t kMaxBytes = 4 * 1024 * 1024;
+
     /// Opens for appending; `ok()` is false when the file cannot be opened.
-    explicit FileLogSink(const std::filesystem::path& path);
+    explicit FileLogSink(const std::filesystem::path& path, std::uintmax_t maxBytes = kMaxBytes);
     bool ok() const { return out_.is_open(); }
     void write(std::string_view line) override;
 
 private:
+    void rotate();
+
+    std::filesystem::path path_;
+    std::uintmax_t maxBytes_;
+    std::uintmax_t bytes_ = 0;
     std::ofstream out_;
+};
+
+/// Passes lines on to `next`, except a line equal to one of the last few it passed: those are
+/// counted, and said as one line with the count once something else is logged (or every
+/// `kSayEvery` repeats, or at the end). A line logged every frame costs one line, not one a
+/// frame.
+class RepeatFoldingSink : public LogSink {
+public:
+    static constexpr std::size_t kWindow = 8;
+    static constexpr std::uint64_t kSayEvery = 100000;
+
+    explicit RepeatFoldingSink(std::shared_ptr<LogSink> next);
+    ~RepeatFoldingSink() override;
+    void write(std::string_view line) override;
+
+private:
+    struct Recent {
+        std::string line;
+        std::uint64_t repeats = 0;
+    };
+    void sayRepeats();
+
+    std::shared_ptr<LogSink> next_;
+    std::vector<Recent> recent_;
 };
 
 }  // namespace platform

@@ -52,7 +52,23 @@ struct Shared {
     std::atomic<int> nextId;
     std::atomic<int> waiting;
     std::atomic<std::int64_t> frames;
+    std::atomic<int> crashed;
 };
+
+/// Gives back the slot of each path process that died without ending its path (it could not
+/// give it back itself). `block`: wait for every one of them, not only those already dead.
+void reapPaths(Shared& shared, bool block) {
+    for (int status = 0;;) {
+        const pid_t done = waitpid(-1, &status, block ? 0 : WNOHANG);
+        if (done <= 0) {
+            return;
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++shared.crashed;
+            sem_post(&shared.slots);
+        }
+    }
+}
 
 /// Keeps the log's error lines, which end a path.
 class ErrorSink : public platform::LogSink {
@@ -97,6 +113,9 @@ public:
             session_->step(kFrame);
             ++frames_;
             played_ += kFrame;
+            if (frames_ % 60 == 0) {
+                reapPaths(shared_, false);
+            }
             if (const std::optional<std::string> end = checkEnd()) {
                 return;
             }
@@ -326,10 +345,9 @@ private:
             played_ - sceneSince_ >= kQuitAfter) {
             quitAsked_ = true;
             if (branch({at(scene_) + ": play on", at(scene_) + ": quit and come back"}, 0) == 1) {
+                // The old world is gone: the new one is looked at from the next frame.
                 restart();
-                if (ended_) {
-                    return record_.end;
-                }
+                return ended_ ? std::optional(record_.end) : std::nullopt;
             }
         }
         const bool done = options_.chapterOne ? test::chapterOneDone(w) : test::gameFinished(w);
@@ -497,16 +515,8 @@ ExploreTotals explore(const ExploreOptions& options, std::string& error) {
         std::fflush(nullptr);
         _exit(0);
     }
-    int failed = 0;
-    for (int status = 0;;) {
-        const pid_t done = wait(&status);
-        if (done < 0) {
-            break;
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            ++failed;
-        }
-    }
+    reapPaths(*shared, true);
+    const int failed = shared->crashed.load();
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     ExploreTotals totals;
     totals.paths = shared->nextId.load();

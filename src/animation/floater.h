@@ -52,7 +52,6 @@ public:
     /// more chain of cycles.
     void Anime();
 
-public:
     static void describe(platform::ComponentTypeBuilder<Floater>& type) {
         type.field("TheEase", &Floater::TheEase, InOut::easeNames())
             .field("TheAnime", &Floater::TheAnime, {"變色", "位移", "縮放", "旋轉"})

@@ -15,7 +15,6 @@ public:
 
     void start() override;
 
-public:
     static void describe(platform::ComponentTypeBuilder<StoryWayNPC>& type) {
         type.field("scene", &StoryWayNPC::scene);
     }

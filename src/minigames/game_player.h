@@ -26,7 +26,6 @@ public:
     /// The pointer x that puts the avatar at `avatarX`: the inverse of `avatarXFor`.
     static float pointerXFor(float avatarX, platform::Vec2 screen);
 
-public:
     static void describe(platform::ComponentTypeBuilder<GamePlayer>& type) {
         type.field("hp", &GamePlayer::hp);
     }

@@ -132,14 +132,7 @@ void AudioSource::onDestroy() {
 }
 
 void registerAudioComponents(ComponentRegistry& registry) {
-    registry.add<AudioSource>("AudioSource")
-        .field("clip", &AudioSource::clip_)
-        .field("volume", &AudioSource::volume_)
-        .field("pitch", &AudioSource::pitch_)
-        .field("loop", &AudioSource::loop_)
-        .field("playOnAwake", &AudioSource::playOnAwake_)
-        .field("output", &AudioSource::output_,
-               std::vector<std::string>(kAudioGroupNames.begin(), kAudioGroupNames.end()));
+    registry.add<AudioSource>("AudioSource");
 }
 
 }  // namespace platform

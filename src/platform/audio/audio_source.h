@@ -4,11 +4,9 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace platform {
-
-class ComponentRegistry;
-void registerAudioComponents(ComponentRegistry& registry);
 
 /// Plays one clip at a time (with volume, pitch, loop and a play position), plus any number of
 /// overlapping one-shots, into a mixer group. Uses the world's `AudioDevice` service; without
@@ -61,8 +59,6 @@ public:
     void onDestroy() override;
 
 private:
-    friend void registerAudioComponents(ComponentRegistry& registry);
-
     AudioDevice* device() const;
     /// The clip ended by itself since it was started.
     bool finished() const;
@@ -77,6 +73,17 @@ private:
 
     double time_ = 0;  // while not playing
     VoiceHandle voice_;
+
+public:
+    static void describe(ComponentTypeBuilder<AudioSource>& type) {
+        type.field("clip", &AudioSource::clip_)
+            .field("volume", &AudioSource::volume_)
+            .field("pitch", &AudioSource::pitch_)
+            .field("loop", &AudioSource::loop_)
+            .field("playOnAwake", &AudioSource::playOnAwake_)
+            .field("output", &AudioSource::output_,
+                   std::vector<std::string>(kAudioGroupNames.begin(), kAudioGroupNames.end()));
+    }
 };
 
 }  // namespace platform

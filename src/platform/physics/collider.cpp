@@ -95,14 +95,8 @@ void CircleCollider::copySettingsTo(Collider& target) const {
 }
 
 void registerPhysicsComponents(ComponentRegistry& registry) {
-    registry.add<BoxCollider>("BoxCollider")
-        .field<bool>("isTrigger", &BoxCollider::isTrigger)
-        .field<Vec2>("offset", &BoxCollider::offset)
-        .field("size", &BoxCollider::size);
-    registry.add<CircleCollider>("CircleCollider")
-        .field<bool>("isTrigger", &CircleCollider::isTrigger)
-        .field<Vec2>("offset", &CircleCollider::offset)
-        .field("radius", &CircleCollider::radius);
+    registry.add<BoxCollider>("BoxCollider");
+    registry.add<CircleCollider>("CircleCollider");
 }
 
 }  // namespace platform

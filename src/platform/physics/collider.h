@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/math/vec.h"
 #include "platform/physics/overlap_backend.h"
 
 namespace platform {
-
-class ComponentRegistry;
 
 /// Base of the 2D shapes whose overlaps reach the components' trigger and collision hooks
 /// (see `PhysicsWorld` for when each hook runs). A collider takes part while it is enabled and
@@ -49,6 +48,13 @@ public:
 protected:
     void sizeShape(PlacedShape& shape, Vec3 scale) const override;
     void copySettingsTo(Collider& target) const override;
+
+public:
+    static void describe(ComponentTypeBuilder<BoxCollider>& type) {
+        type.field("isTrigger", &BoxCollider::isTrigger)
+            .field("offset", &BoxCollider::offset)
+            .field("size", &BoxCollider::size);
+    }
 };
 
 /// A circle centred on `offset`, its radius scaled by the larger of the object's x and y scales.
@@ -60,6 +66,13 @@ public:
 protected:
     void sizeShape(PlacedShape& shape, Vec3 scale) const override;
     void copySettingsTo(Collider& target) const override;
+
+public:
+    static void describe(ComponentTypeBuilder<CircleCollider>& type) {
+        type.field("isTrigger", &CircleCollider::isTrigger)
+            .field("offset", &CircleCollider::offset)
+            .field("radius", &CircleCollider::radius);
+    }
 };
 
 /// Registers "BoxCollider" (fields "isTrigger", "offset", "size") and "CircleCollider"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/result.h"
 #include "platform/render/sprite.h"
 
@@ -126,6 +127,11 @@ private:
     std::vector<std::int32_t> values_;
     std::size_t state_ = 0;
     float stateTime_ = 0;
+
+public:
+    static void describe(ComponentTypeBuilder<Animator>& type) {
+        type.field("controller", &Animator::controller);
+    }
 };
 
 }  // namespace platform

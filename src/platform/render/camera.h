@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/math/vec.h"
 #include "platform/render/picture.h"
 
@@ -23,6 +24,11 @@ public:
     Vec2 screenToWorld(Vec2 pixel, Vec2 pictureSize) const;
     /// The pixel (origin bottom left) that shows the world point `p`.
     Vec2 worldToScreen(Vec2 p, Vec2 pictureSize) const;
+
+    static void describe(ComponentTypeBuilder<Camera>& type) {
+        type.field("orthographicSize", &Camera::orthographicSize)
+            .field("backgroundColor", &Camera::backgroundColor);
+    }
 };
 
 /// The camera on "Main Camera", or none.

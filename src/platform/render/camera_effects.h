@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/render/render_device.h"
 
 namespace platform {
@@ -18,6 +19,10 @@ class World;
 class BlurEffect : public Component {
 public:
     float size = 0;
+
+    static void describe(ComponentTypeBuilder<BlurEffect>& type) {
+        type.field("size", &BlurEffect::size);
+    }
 };
 
 /// Falling streaks over the camera's picture. `size` lengthens and thickens the streaks, `fade`
@@ -28,6 +33,13 @@ public:
     float fade = 1;
     Color color{0.85f, 0.9f, 1, 0.55f};
     std::int32_t drops = 260;
+
+    static void describe(ComponentTypeBuilder<RainEffect>& type) {
+        type.field("size", &RainEffect::size)
+            .field("fade", &RainEffect::fade)
+            .field("color", &RainEffect::color)
+            .field("drops", &RainEffect::drops);
+    }
 };
 
 /// A high-contrast, flat look while enabled (the lightning flash).

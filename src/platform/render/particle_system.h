@@ -61,6 +61,22 @@ private:
     std::vector<Particle> particles_;
     double pending_ = 0;
     std::uint32_t random_ = 1;
+
+public:
+    static void describe(ComponentTypeBuilder<ParticleSystem>& type) {
+        type.field("startSpeed", &ParticleSystem::startSpeed)
+            .field("startLifetime", &ParticleSystem::startLifetime)
+            .field("startSize", &ParticleSystem::startSize)
+            .field("startColor", &ParticleSystem::startColor)
+            .field("emissionRate", &ParticleSystem::emissionRate)
+            .field("maxParticles", &ParticleSystem::maxParticles)
+            .field("shapeSize", &ParticleSystem::shapeSize)
+            .field("direction", &ParticleSystem::direction)
+            .field("spread", &ParticleSystem::spread)
+            .field("lengthScale", &ParticleSystem::lengthScale)
+            .field("sprite", &ParticleSystem::sprite)
+            .field("sortingOrder", &ParticleSystem::sortingOrder);
+    }
 };
 
 }  // namespace platform

@@ -17,6 +17,14 @@ public:
     std::int32_t drawOrder() const override { return sortingOrder; }
     void paint(WorldPaint& paint) override;
     void showSprite(const Sprite& s) override { sprite = s; }
+
+    static void describe(ComponentTypeBuilder<SpriteRenderer>& type) {
+        type.field("sprite", &SpriteRenderer::sprite)
+            .field("color", &SpriteRenderer::color)
+            .field("flipX", &SpriteRenderer::flipX)
+            .field("flipY", &SpriteRenderer::flipY)
+            .field("sortingOrder", &SpriteRenderer::sortingOrder);
+    }
 };
 
 }  // namespace platform

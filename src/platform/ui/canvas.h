@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/math/vec.h"
 #include "platform/render/render_device.h"
 
@@ -39,6 +40,12 @@ public:
 
 private:
     float scale_ = 1;
+
+public:
+    static void describe(ComponentTypeBuilder<Canvas>& type) {
+        type.field("referenceResolution", &Canvas::referenceResolution)
+            .field("sortingOrder", &Canvas::sortingOrder);
+    }
 };
 
 /// A UI object's rectangle in its own plane: x, y of the lower left corner, width, height.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
 #include "platform/math/vec.h"
 #include "platform/ui/graphic.h"
@@ -48,6 +49,15 @@ public:
 private:
     UiGraphic* graphic() const;
     bool pressed_ = false;
+
+public:
+    static void describe(ComponentTypeBuilder<Button>& type) {
+        type.field("interactable", &Button::interactable)
+            .field("onClick", &Button::onClick)
+            .field("targetGraphic", &Button::targetGraphic)
+            .field("pressedColor", &Button::pressedColor)
+            .field("disabledColor", &Button::disabledColor);
+    }
 };
 
 /// Fires `onTap` when a press that began on its object's tap target ends over it.
@@ -57,6 +67,10 @@ public:
 
     bool acceptsPointer() const override { return activeAndEnabled(); }
     void pointerUp(Vec2 screen, bool over) override;
+
+    static void describe(ComponentTypeBuilder<TapHandler>& type) {
+        type.field("onTap", &TapHandler::onTap);
+    }
 };
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
@@ -95,6 +109,20 @@ private:
     float clamped(float v) const;
     void follow(Vec2 screen);
     void updateVisuals();
+
+public:
+    static void describe(ComponentTypeBuilder<Slider>& type) {
+        type.field("value", &Slider::value)
+            .field("minValue", &Slider::minValue)
+            .field("maxValue", &Slider::maxValue)
+            .field("wholeNumbers", &Slider::wholeNumbers)
+            .field("interactable", &Slider::interactable)
+            .field("direction", &Slider::direction,
+                   {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"})
+            .field("fillRect", &Slider::fillRect)
+            .field("handleRect", &Slider::handleRect)
+            .field("onValueChanged", &Slider::onValueChanged);
+    }
 };
 
 }  // namespace platform

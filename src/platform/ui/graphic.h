@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/render/picture.h"
 #include "platform/render/sprite.h"
 #include "platform/render/text_painter.h"
@@ -37,6 +38,11 @@ public:
 
     /// The four offsets of the copies.
     std::vector<Vec2> offsets() const;
+
+    static void describe(ComponentTypeBuilder<Outline>& type) {
+        type.field("effectColor", &Outline::effectColor)
+            .field("effectDistance", &Outline::effectDistance);
+    }
 };
 
 /// A UI element drawn over its rect.
@@ -78,6 +84,15 @@ public:
 
 private:
     FloatRect drawnRect(const TextureCache& textures, int texW, int texH) const;
+
+public:
+    static void describe(ComponentTypeBuilder<UiImage>& type) {
+        type.field("sprite", &UiImage::sprite)
+            .field("color", &UiGraphic::color)
+            .field("raycastTarget", &UiGraphic::raycastTarget)
+            .field("alphaHitTestMinimumThreshold", &UiImage::alphaHitTestMinimumThreshold)
+            .field("preserveAspect", &UiImage::preserveAspect);
+    }
 };
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
@@ -106,6 +121,21 @@ private:
     TextRequest laidOut_;
     std::vector<GlyphQuad> glyphs_;
     bool valid_ = false;
+
+public:
+    static void describe(ComponentTypeBuilder<UiText>& type) {
+        type.field("text", &UiText::text)
+            .field("fontSize", &UiText::fontSize)
+            .field("fontStyle", &UiText::fontStyle, {"Normal", "Bold", "Italic", "BoldAndItalic"})
+            .field("color", &UiGraphic::color)
+            .field("alignment", &UiText::alignment,
+                   {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"})
+            .field("supportRichText", &UiText::supportRichText)
+            .field("lineSpacing", &UiText::lineSpacing)
+            .field("horizontalOverflow", &UiText::horizontalOverflow, {"Wrap", "Overflow"})
+            .field("raycastTarget", &UiGraphic::raycastTarget);
+    }
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/ref.h"
 #include "platform/math/vec.h"
 #include "platform/render/render_device.h"
@@ -78,6 +79,19 @@ private:
     Vec2 contentStart_;
     Vec2 previous_;
     Vec2 velocity_;
+
+public:
+    static void describe(ComponentTypeBuilder<ScrollRect>& type) {
+        type.field("content", &ScrollRect::content)
+            .field("viewport", &ScrollRect::viewport)
+            .field("horizontal", &ScrollRect::horizontal)
+            .field("vertical", &ScrollRect::vertical)
+            .field("movementType", &ScrollRect::movementType, {"Elastic", "Clamped"})
+            .field("elasticity", &ScrollRect::elasticity)
+            .field("inertia", &ScrollRect::inertia)
+            .field("decelerationRate", &ScrollRect::decelerationRate)
+            .field("dragThreshold", &ScrollRect::dragThreshold);
+    }
 };
 
 }  // namespace platform

@@ -9,6 +9,9 @@
 
 namespace platform {
 
+/// Arrays and objects nest at most this deep in a content file.
+inline constexpr int kMaxJsonDepth = 64;
+
 /// Reads a content file as JSON, with comments allowed. Errors name the file and, for syntax
 /// errors, the line and column.
 Result<std::shared_ptr<const nlohmann::json>> readJsonFile(const std::filesystem::path& file,

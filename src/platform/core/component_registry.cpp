@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/scene_object.h"
+#include "platform/log/log.h"
 
 namespace platform {
 
@@ -69,8 +70,21 @@ const ComponentType* ComponentRegistry::find(std::type_index type) const {
 namespace field_io {
 namespace {
 
+// What a value is, short enough for a message however large it is.
+std::string describe(const json& v) {
+    if (v.is_array() && v.size() > 4) {
+        return "an array of " + std::to_string(v.size()) + " items";
+    }
+    if (v.is_object() && v.size() > 4) {
+        return "an object of " + std::to_string(v.size()) + " keys";
+    }
+    const std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
+    return text.size() > 80 ? shortened(text, 80) + " (" + std::to_string(text.size()) + " bytes)"
+                            : text;
+}
+
 Error expected(const char* what, const json& v) {
-    return Error{std::string("expected ") + what + ", got " + v.dump()};
+    return Error{std::string("expected ") + what + ", got " + describe(v)};
 }
 
 template <std::size_t N>

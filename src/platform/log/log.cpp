@@ -5,15 +5,23 @@
 
 namespace platform {
 
-std::string quotedForLog(std::string_view text, std::size_t bytes) {
+std::string shortened(std::string_view text, std::size_t bytes) {
     if (text.size() <= bytes) {
-        return "\"" + std::string(text) + "\"";
+        return std::string(text);
     }
     std::size_t cut = bytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
         --cut;
     }
-    return "\"" + std::string(text.substr(0, cut)) + "\"... (" + std::to_string(text.size()) +
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+std::string quotedForLog(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return "\"" + std::string(text) + "\"";
+    }
+    const std::string cut = shortened(text, bytes);
+    return "\"" + cut.substr(0, cut.size() - 3) + "\"... (" + std::to_string(text.size()) +
            " bytes)";
 }
 

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+/// `text` cut at a character boundary after `bytes` bytes, with "..." when cut.
+std::string shortened(std::string_view text, std::size_t bytes);
+
 /// `text` quoted for a message, cut at a character boundary after `bytes` bytes (its length
 /// then given), so that a huge or hostile value cannot flood the log.
 std::string quotedForLog(std::string_view text, std::size_t bytes = 40);

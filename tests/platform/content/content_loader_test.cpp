@@ -215,6 +215,63 @@ TEST_F(ContentLoaderTest, BadDataIsRejectedWithFileObjectPathAndField) {
     }
 }
 
+TEST_F(ContentLoaderTest, BrokenFilesOfAnyShapeGiveOneShortErrorAndNeverCrash) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepObjects = [] {
+        std::string text =
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "lines": )";
+        for (int i = 0; i < 70; ++i) {
+            text += "[";
+        }
+        for (int i = 0; i < 70; ++i) {
+            text += "]";
+        }
+        return text + "}]}]}";
+    }();
+    const std::string hugeArray = [] {
+        std::string text =
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": [)";
+        for (int i = 0; i < 200000; ++i) {
+            text += "1,";
+        }
+        return text + "1]}]}]}";
+    }();
+    const struct {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"number overflow", R"({"objects": [{"name": "A", "position": [1e999, 0]}]})",
+         "scenes/Broken.json:1:41: number overflow"},
+        {"nested 100,000 deep", R"({"objects": )" + deep + "}",
+         "scenes/Broken.json:1:76: nested deeper than 64"},
+        {"nested too deep in a field", deepObjects, "nested deeper than 64"},
+        {"huge array in a field", hugeArray,
+         "Probe.count: expected a 32-bit integer, got an array of 200001 items"},
+        {"invalid UTF-8", "{\"objects\": [{\"name\": \"A\xff\xfe\"}]}", "scenes/Broken.json:1:"},
+        {"long bad token", "{\"objects\": [" + std::string(100000, 'x') + "]}",
+         "scenes/Broken.json:1:"},
+        {"objects not an array", R"({"objects": 5})", "scenes/Broken.json"},
+        {"object not an object", R"({"objects": [5]})", "scenes/Broken.json"},
+        {"children not an array", R"({"objects": [{"name": "A", "children": "B"}]})", "A"},
+        {"components of strings", R"({"objects": [{"name": "A", "components": ["Probe"]}]})", "A"},
+        {"name a number", R"({"objects": [{"name": 5}]})", "\"name\""},
+        {"rect of text", R"({"objects": [{"name": "A", "rect": "big"}]})", "A"},
+        {"a long wrong string",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": ")" +
+             std::string(100000, 'q') + R"("}]}]})",
+         "Probe.count: expected a 32-bit integer"},
+        {"top level not an object", "[1, 2]", "scenes/Broken.json"},
+        {"empty file", "", "scenes/Broken.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = sceneError(c.text);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 300);
+    }
+}
+
 TEST_F(ContentLoaderTest, SceneNamesCannotLeaveTheSceneFolder) {
     write("secret.json", R"({"objects": []})");
     for (const char* name : {"../secret", "/etc/passwd", "a/b", "", ".", "..", "x\\y"}) {

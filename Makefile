@@ -1,12 +1,14 @@
 # The two commands of the README: `make run` and `make test`. Both set up what they need.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: setup build run test test-release test-asan bench format explore
+.PHONY: setup build run test test-release test-asan bench fuzz format explore
 
 setup:
 	@tools/setup.sh
@@ -38,6 +40,18 @@ explore: build
 	$(BUILD)/tools/zhuxi-check-scripts \
 	    --explored $(BUILD)/explore-report/unreachable.tsv $(BUILD)/content || status=$$?; \
 	exit $$status
+
+# Each fuzz target for FUZZ_SECONDS under libFuzzer (clang), starting from its corpus in fuzz/corpus;
+# new inputs it finds go to $(FUZZ_BUILD)/corpus, crashes to $(FUZZ_BUILD)/findings.
+fuzz: setup
+	@CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZHUXI_FUZZ=ON -DZHUXI_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zhuxi_fuzz_content zhuxi_fuzz_animator zhuxi_fuzz_input_script
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@for t in content animator input_script; do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	    $(FUZZ_BUILD)/fuzz/zhuxi_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
+	        -artifact_prefix=$(FUZZ_BUILD)/findings/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 bench: build
 	$(BUILD)/bench/zhuxi_bench

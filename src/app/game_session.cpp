@@ -138,6 +138,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
       taps_(textures_),
       display_(screen_, window),
       dataFolder_{data},
+      frontendSettings_(readFrontendSettings(options.contentDir, log_.log)),
       world_({registry, log_.log, store_, random_}),
       physics_(world_) {
     screen_.setDrawEveryFrame(window != nullptr);
@@ -153,6 +154,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
     world_.setService<platform::AppDataFolder>(&dataFolder_);
     world_.setSceneSource(&content_);
     world_.setService<platform::AudioDevice>(audio_.get());
+    world_.setService<FrontendSettings>(&frontendSettings_);
     world_.setTweens(&tweens_);
     world_.setService<platform::TweenRunner>(&tweens_);
     world_.setScreenSize(options.screen);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "frontend/frontend_settings.h"
 #include "platform/audio/audio_device.h"
 #include "platform/content/content_loader.h"
 #include "platform/core/world.h"
@@ -79,6 +80,7 @@ private:
     platform::TapRouter taps_;
     platform::Display display_;
     platform::AppDataFolder dataFolder_;
+    FrontendSettings frontendSettings_;
     platform::TweenRunner tweens_;
     platform::World world_;
     platform::PhysicsWorld physics_;

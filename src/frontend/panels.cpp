@@ -249,7 +249,9 @@ namespace {
 void openPage(const platform::Component& host, const std::string& url) {
     platform::World& w = host.world();
     auto* display = w.service<platform::Display>();
-    if (!display) {
+    if (url.empty()) {
+        w.log().error(hostName(host) + ": this link has no page in the settings file");
+    } else if (!display) {
         w.log().error(hostName(host) + ": no display service to open " + url + " with");
     } else if (!display->openUrl(url)) {
         w.log().error(hostName(host) + ": the system did not open " + url);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "dialogue/player.h"
@@ -132,17 +134,58 @@ TEST_F(PanelsTest, OnlyUnlockedEntriesAreMarkedAndTheListIsSized) {
 
 TEST_F(PanelsTest, LinksOpenTheConfiguredAddresses) {
     enterTitle();
-    title().list();
-    title().FB();
+    title().list();  // no settings: no page, and the log says so
+    EXPECT_TRUE(display.urlsOpened().empty());
+    EXPECT_TRUE(sink->contains("this link has no page in the settings file"));
     FrontendSettings mine{"https://example.org/photos", "https://example.org/social"};
     world.setService<FrontendSettings>(&mine);
+    title().list();
     title().FB();
-    const FrontendSettings defaults;
-    const std::vector<std::string> want = {defaults.photoPageUrl, defaults.socialPageUrl,
-                                           mine.socialPageUrl};
+    const std::vector<std::string> want = {mine.photoPageUrl, mine.socialPageUrl};
     EXPECT_EQ(display.urlsOpened(), want);
-    EXPECT_NE(defaults.photoPageUrl, defaults.socialPageUrl);
     world.setService<FrontendSettings>(nullptr);
+}
+
+TEST_F(PanelsTest, TheSettingsFileNamesHttpsPagesOrFilesOfTheContent) {
+    const fs::path resources = root / "resources";
+    fs::create_directories(resources / "About" / "a page");
+    std::ofstream(resources / "About" / "a page" / "index.html") << "<p>";
+    const std::string here =
+        "file://" + fs::absolute(resources / "About").lexically_normal().generic_string();
+    struct Case {
+        std::string value;  // JSON
+        std::string url;    // empty: refused
+        const char* problem;
+    };
+    const Case cases[] = {
+        {R"j("https://example.org/page")j", "https://example.org/page", ""},
+        {R"j("About/a page/index.html#album")j", here + "/a%20page/index.html#album", ""},
+        {R"j("About/missing.html")j", "", "there is no file"},
+        {R"j("../outside.html")j", "", "a page is an https address"},
+        {R"j("/etc/passwd")j", "", "a page is an https address"},
+        {R"j("http://example.org/")j", "", "a page is an https address"},
+        {R"j("javascript:alert(1)")j", "", "a page is an https address"},
+        {R"j("https://example.org/a b")j", "", "characters an address cannot hold"},
+        {"3", "", "has no \"photoPage\" text"},
+    };
+    fs::create_directories(resources / "Settings");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::ofstream(resources / "Settings" / "Links.json")
+            << "// pages\n{\"photoPage\": " << c.value
+            << ", \"socialPage\": \"https://example.org/s\"}";
+        platform::Log quiet;
+        auto lines = std::make_shared<platform::MemoryLogSink>();
+        quiet.addSink(lines);
+        const FrontendSettings read = readFrontendSettings(root, quiet);
+        EXPECT_EQ(read.photoPageUrl, c.url);
+        EXPECT_EQ(read.socialPageUrl, "https://example.org/s");
+        if (std::string(c.problem).empty()) {
+            EXPECT_FALSE(lines->contains("settings:"));
+        } else {
+            EXPECT_TRUE(lines->contains(c.problem));
+        }
+    }
 }
 
 TEST_F(PanelsTest, SettingsButtonTapReachesTheHost) {

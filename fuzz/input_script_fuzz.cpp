@@ -8,10 +8,10 @@
 #include "platform/input/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::ParsedInputScript parsed =
+    auto parsed =
         platform::parseInputScript(std::string_view(reinterpret_cast<const char*>(data), size));
     if (parsed.ok()) {
-        platform::ScriptedInput input(std::move(parsed.entries));
+        platform::ScriptedInput input(std::move(*parsed));
         std::vector<platform::InputEvent> events;
         for (double time = 0; time < 5 && !input.finished(); time += 0.25) {
             input.poll(time, events);

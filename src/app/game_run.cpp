@@ -37,14 +37,15 @@ std::unique_ptr<platform::ScriptedInput> readInput(const std::filesystem::path& 
     }
     std::ostringstream text;
     text << in.rdbuf();
-    platform::ParsedInputScript parsed = platform::parseInputScript(text.str());
-    for (const std::string& error : parsed.errors) {
-        messages << file.string() << ": " << error << "\n";
-    }
-    if (!parsed.ok()) {
+    auto parsed = platform::parseInputScript(text.str());
+    if (!parsed) {
+        std::istringstream lines(parsed.error());
+        for (std::string line; std::getline(lines, line);) {
+            messages << file.string() << ": " << line << "\n";
+        }
         return nullptr;
     }
-    return std::make_unique<platform::ScriptedInput>(std::move(parsed.entries));
+    return std::make_unique<platform::ScriptedInput>(std::move(*parsed));
 }
 
 bool dumpStore(const platform::ProgressStore& store, const std::filesystem::path& file) {

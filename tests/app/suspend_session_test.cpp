@@ -35,9 +35,9 @@ std::uintmax_t journalSize(const fs::path& data) {
 TEST(SuspendSession, TheBackgroundStopsTimeAndMusicAndFoldsTheStoreToDisk) {
     test::HeadlessGame game("suspend-session");
     ASSERT_TRUE(game.session);
-    platform::ParsedInputScript parsed = platform::parseInputScript("2 suspend\n5 resume\n");
+    auto parsed = platform::parseInputScript("2 suspend\n5 resume\n");
     ASSERT_TRUE(parsed.ok());
-    platform::ScriptedInput input(std::move(parsed.entries));
+    platform::ScriptedInput input(std::move(*parsed));
     platform::World& world = game.session->world();
     world.setInputSource(&input);
     ASSERT_TRUE(world.loadSceneNow("Title"));

@@ -71,9 +71,9 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     // The game is deterministic: the recorded input alone plays the same chapter again.
     HeadlessGame replay("chapter-one-replay");
     ASSERT_TRUE(replay.session) << replay.messages.str();
-    platform::ParsedInputScript script = platform::parseInputScript(recording.str());
+    auto script = platform::parseInputScript(recording.str());
     ASSERT_TRUE(script.ok());
-    platform::ScriptedInput input(std::move(script.entries));
+    platform::ScriptedInput input(std::move(*script));
     replay.session->world().setInputSource(&input);
     ASSERT_TRUE(replay.session->world().loadSceneNow("Title"));
     for (int f = 0; f < frame; ++f) {

@@ -30,9 +30,9 @@ TEST(TitlePanels, ASliderDragSetsTheVolumeAndAThrowScrollsTheList) {
     std::ifstream file(fs::path(ZHUXI_SOURCE_DIR) / "tests/fixtures/headless/title_panels.txt");
     std::ostringstream text;
     text << file.rdbuf();
-    platform::ParsedInputScript script = platform::parseInputScript(text.str());
+    auto script = platform::parseInputScript(text.str());
     ASSERT_TRUE(script.ok());
-    platform::ScriptedInput input(std::move(script.entries));
+    platform::ScriptedInput input(std::move(*script));
     world.setInputSource(&input);
     ASSERT_TRUE(world.loadSceneNow("Title"));
 

@@ -273,7 +273,7 @@ TEST(Explore, AChoiceOnTheBoysPanelIsCaughtAsASoftLockThatReplays) {
 
     std::stringstream recorded;
     recorded << std::ifstream(paths[0].recording).rdbuf();
-    platform::ParsedInputScript script = platform::parseInputScript(recorded.str());
+    auto script = platform::parseInputScript(recorded.str());
     ASSERT_TRUE(script.ok());
     platform::ComponentRegistry registry;
     registerAllComponents(registry);
@@ -285,7 +285,7 @@ TEST(Explore, AChoiceOnTheBoysPanelIsCaughtAsASoftLockThatReplays) {
     std::ostringstream messages;
     auto session = GameSession::open(o, registry, nullptr, messages);
     ASSERT_TRUE(session) << messages.str();
-    platform::ScriptedInput input(std::move(script.entries));
+    platform::ScriptedInput input(std::move(*script));
     session->world().setInputSource(&input);
     ASSERT_TRUE(session->world().loadSceneNow("Title"));
     for (std::int64_t f = 0; f < paths[0].frames; ++f) {

@@ -67,7 +67,7 @@ std::string quoted(std::string_view word) {
 
 class Parser {
 public:
-    ParsedInputScript run(std::string_view text) {
+    Result<std::vector<ScriptEntry>> run(std::string_view text) {
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
@@ -78,15 +78,15 @@ public:
             parseLine(text.substr(start, end - start));
             start = end + 1;
         }
-        if (!result_.ok()) {
-            result_.entries.clear();
+        if (!errors_.empty()) {
+            return Error{std::move(errors_)};
         }
-        return std::move(result_);
+        return std::move(entries_);
     }
 
 private:
     void error(const std::string& message) {
-        result_.errors.push_back("line " + std::to_string(line_) + ": " + message);
+        errors_ += (errors_.empty() ? "line " : "\nline ") + std::to_string(line_) + ": " + message;
     }
 
     // Reports a bad number and returns false.
@@ -152,7 +152,7 @@ private:
             error("unexpected " + quoted(args[used]) + " at the end of the line");
             return;
         }
-        result_.entries.push_back(entry);
+        entries_.push_back(entry);
     }
 
     bool parseTime(std::string_view word, double& time) {
@@ -202,7 +202,8 @@ private:
         return true;
     }
 
-    ParsedInputScript result_;
+    std::vector<ScriptEntry> entries_;
+    std::string errors_;
     int line_ = 0;
     double previousTime_ = 0;
     std::string previousWord_;
@@ -232,7 +233,7 @@ void appendShortest(std::string& line, float value) {
 
 }  // namespace
 
-ParsedInputScript parseInputScript(std::string_view text) {
+Result<std::vector<ScriptEntry>> parseInputScript(std::string_view text) {
     return Parser().run(text);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/input/input_source.h"
 #include "platform/input/input_state.h"
 
@@ -40,17 +41,9 @@ struct ScriptEntry {
     friend bool operator==(const ScriptEntry&, const ScriptEntry&) = default;
 };
 
-/// Either the entries of a script or, if anything is wrong with it, only the errors.
-struct ParsedInputScript {
-    std::vector<ScriptEntry> entries;
-    /// One message a problem, in line order, each starting "line N: ".
-    std::vector<std::string> errors;
-
-    bool ok() const { return errors.empty(); }
-};
-
-/// Reads the whole text and reports every bad line, not just the first.
-ParsedInputScript parseInputScript(std::string_view text);
+/// Reads the whole text and reports every bad line, not just the first: the entries, or, if
+/// anything is wrong, one line of the error a problem, in line order, each starting "line N: ".
+Result<std::vector<ScriptEntry>> parseInputScript(std::string_view text);
 
 /// Plays parsed entries back. An entry is due when its time is at most the poll time + 1e-6 s:
 /// recordings write frame times with 6 decimals, so a rounded time may lie just past its frame.

@@ -59,7 +59,10 @@ void Screen::draw(World& world) {
     }
     render(world);
     for (const auto& file : due) {
-        writeScreenshot(file, world);
+        if (Result<void> written = writeScreenshot(file); !written) {
+            errors_.push_back(written.error());
+            world.log().error("screenshot " + written.error());
+        }
     }
     if (drawEveryFrame_) {
         device_->present();
@@ -102,25 +105,21 @@ bool Screen::render(World& world) {
     return ok;
 }
 
-bool Screen::writeScreenshot(const std::filesystem::path& file, World& world) {
+Result<void> Screen::writeScreenshot(const std::filesystem::path& file) {
     const PixelRect box = letterbox(device_->outputSize());
     Bitmap pixels;
     if (!device_->setTarget(nullptr) || !device_->setViewport({}) ||
         !device_->readPixels(box, pixels)) {
-        errors_.push_back(file.string() + ": " + device_->lastError());
-        world.log().error("screenshot " + file.string() + ": " + device_->lastError());
-        return false;
+        return Error{file.string() + ": " + device_->lastError()};
     }
     for (Rgba8& p : pixels.pixels) {
         p.a = 255;
     }
     if (!savePng(pixels, file)) {
-        errors_.push_back(file.string() + ": cannot write the file");
-        world.log().error("screenshot " + file.string() + ": cannot write the file");
-        return false;
+        return Error{file.string() + ": cannot write the file"};
     }
     written_.push_back(file);
-    return true;
+    return {};
 }
 
 }  // namespace platform

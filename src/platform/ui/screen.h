@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/core/systems.h"
 #include "platform/render/camera_effects.h"
 #include "platform/render/glyph_atlas.h"
@@ -50,7 +51,8 @@ public:
     bool render(World& world);
 
 private:
-    bool writeScreenshot(const std::filesystem::path& file, World& world);
+    /// Reads the letterbox back into `file`; the error names the file.
+    Result<void> writeScreenshot(const std::filesystem::path& file);
 
     RenderDevice* device_;
     TextureCache& textures_;

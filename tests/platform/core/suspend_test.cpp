@@ -14,9 +14,9 @@ using ::testing::ElementsAre;
 using ::testing::Not;
 
 ScriptedInput script(std::string_view text) {
-    ParsedInputScript parsed = parseInputScript(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.errors.front();
-    return ScriptedInput(std::move(parsed.entries));
+    auto parsed = parseInputScript(text);
+    EXPECT_TRUE(parsed.ok()) << parsed.error();
+    return ScriptedInput(std::move(*parsed));
 }
 
 class SuspendTest : public WorldFixture {

@@ -161,7 +161,7 @@ TEST(InputStateTest, KeyNamesRoundTrip) {
 // --- Script parsing -----------------------------------------------------------------------
 
 TEST(InputScriptTest, ParsesEveryEventKind) {
-    const ParsedInputScript parsed = parseInputScript(
+    const auto parsed = parseInputScript(
         "# seconds since the start of the run, then an event\n"
         "\n"
         "1.50 down 1500 200\n"
@@ -174,7 +174,7 @@ TEST(InputScriptTest, ParsesEveryEventKind) {
         "4 key *\n"
         "5 suspend\n"
         "5.25 resume # back\n");
-    ASSERT_TRUE(parsed.ok()) << parsed.errors.front();
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
     const std::vector<ScriptEntry> expected = {
         {1.5, pointer(Kind::PointerDown, 1500, 200), false},
         {1.6, pointer(Kind::PointerMove, 1600.25f, -3), false},
@@ -187,7 +187,7 @@ TEST(InputScriptTest, ParsesEveryEventKind) {
         {5.0, away(Kind::Suspend), false},
         {5.25, away(Kind::Resume), false},
     };
-    EXPECT_EQ(parsed.entries, expected);
+    EXPECT_EQ(*parsed, expected);
 }
 
 struct ErrorCase {
@@ -222,19 +222,23 @@ const ErrorCase kErrorCases[] = {
 TEST(InputScriptTest, ReportsEveryBadLineWithItsNumber) {
     for (const ErrorCase& c : kErrorCases) {
         SCOPED_TRACE(c.text);
-        const ParsedInputScript parsed = parseInputScript(c.text);
-        EXPECT_FALSE(parsed.ok());
-        EXPECT_EQ(parsed.errors, c.errors);
-        EXPECT_TRUE(parsed.entries.empty()) << "a bad script must not be half played";
+        const auto parsed = parseInputScript(c.text);
+        // A failed script holds no entries at all: it is never half played.
+        ASSERT_FALSE(parsed.ok());
+        std::string lines;
+        for (const std::string& e : c.errors) {
+            lines += (lines.empty() ? "" : "\n") + e;
+        }
+        EXPECT_EQ(parsed.error(), lines);
     }
 }
 
 TEST(InputScriptTest, EqualTimesAndEmptyTextAreFine) {
     EXPECT_TRUE(parseInputScript("").ok());
     EXPECT_TRUE(parseInputScript("# only a comment").ok());
-    const ParsedInputScript parsed = parseInputScript("2 key P\n2 key Q\n");
+    const auto parsed = parseInputScript("2 key P\n2 key Q\n");
     ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(parsed.entries.size(), 2u);
+    EXPECT_EQ(parsed->size(), 2u);
 }
 
 // --- Scripted playback --------------------------------------------------------------------
@@ -246,9 +250,9 @@ std::vector<InputEvent> pollAt(ScriptedInput& input, double time) {
 }
 
 ScriptedInput scripted(std::string_view text) {
-    ParsedInputScript parsed = parseInputScript(text);
-    EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.errors.front());
-    return ScriptedInput(std::move(parsed.entries));
+    auto parsed = parseInputScript(text);
+    EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.error());
+    return ScriptedInput(std::move(*parsed));
 }
 
 TEST(ScriptedInputTest, KeyAndTapReleaseOnTheNextPoll) {
@@ -352,9 +356,9 @@ TEST(InputRecorderTest, ReplayGivesTheSameEventsAtTheSameFrames) {
         }
     }
 
-    ParsedInputScript parsed = parseInputScript(recording.str());
-    ASSERT_TRUE(parsed.ok()) << parsed.errors.front();
-    ScriptedInput replay(std::move(parsed.entries));
+    auto parsed = parseInputScript(recording.str());
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    ScriptedInput replay(std::move(*parsed));
     time = 0;
     for (int f = 0; f < kFrames; ++f) {
         time += kFrameTime;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Encodes a WAV at several Ogg Vorbis quality levels and measures what each one loses.
 
-    tools/audio_quality.py [--qualities=-1,0,2,5] [--loop] SOURCE.wav...
+    tools/audio_quality.py [--qualities=-1,0,2,5] [--lowpass KHZ] [--loop] SOURCE.wav...
 
 For each source and level: the file size and bit rate; peak and RMS of the decoded file against
 the source; the signal-to-difference ratio; the worst third-octave band's level change of the
@@ -99,6 +99,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--qualities", default="-1,0,1,2,3,5", help="e.g. --qualities=-1,0,2")
     parser.add_argument("--loop", action="store_true", help="the file loops: measure its seam")
+    parser.add_argument("--lowpass", help="oggenc's lowpass in kHz instead of its level's own")
     parser.add_argument("sources", nargs="+")
     args = parser.parse_args()
     qualities = [q for q in args.qualities.split(",") if q]
@@ -119,8 +120,10 @@ def main():
             for q in qualities:
                 ogg = os.path.join(work, f"{name}.{q}.ogg")
                 back = os.path.join(work, f"{name}.{q}.wav")
-                subprocess.run(["oggenc", "--quiet", "--quality", q, "--output", ogg, source],
-                               check=True)
+                lowpass = (["--advanced-encode-option", f"lowpass_frequency={args.lowpass}"]
+                           if args.lowpass else [])
+                subprocess.run(["oggenc", "--quiet", "--quality", q, *lowpass, "--output", ogg,
+                                source], check=True, stderr=subprocess.DEVNULL)
                 subprocess.run(["oggdec", "--quiet", "--output", back, ogg], check=True)
                 dec, _ = read_wav(back)
                 m, _ = measure(src, dec, rate, args.loop)

@@ -5,7 +5,8 @@
 #                 tune's last bar is mixed back into its first bars, as it would sound when the
 #                 tune plays again. The loop is exactly as long as the notes, to the sample.
 #   MODE oneshot: OUT is an .ogg of the tune and one second of faded tail.
-#   QUALITY: the Ogg Vorbis quality level OUT is encoded at.
+#   QUALITY: the Ogg Vorbis quality level OUT is encoded at; LOWPASS: the encoder's lowpass in
+#   kHz for the loops (the level's own lowpass otherwise).
 #   SOUNDFONT and the tools: ABC2MIDI MFTEXT FLUIDSYNTH SOX OGGENC.
 # Levels: loops are set to an RMS of ${target_rms_cdb}/100 dBFS unless that would push a peak
 # over ${ceiling_cdb}/100 dBFS; one-shots are peak-normalised to the ceiling.
@@ -170,7 +171,11 @@ if(MODE STREQUAL "loop")
     db_text(${gain} gain_db)
     set(levelled ${WORK}/${name}.level.wav)
     run("sox gain" ${SOX} ${looped} -b 16 ${levelled} gain ${gain_db})
-    run("oggenc" ${OGGENC} --quiet --quality ${QUALITY} --output ${staged} ${levelled})
+    set(lowpass "")
+    if(DEFINED LOWPASS)
+        set(lowpass --advanced-encode-option lowpass_frequency=${LOWPASS})
+    endif()
+    run("oggenc" ${OGGENC} --quiet --quality ${QUALITY} ${lowpass} --output ${staged} ${levelled})
     math(EXPR ms "${length} * 1000 / ${rate}")
     message(STATUS "${name}: loop ${ms} ms, gain ${gain_db} dB")
 elseif(MODE STREQUAL "oneshot")

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "app/components.h"
+#include "app/game_session.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/store/faulty_disk.h"
@@ -71,6 +76,38 @@ TEST(SaveNotice, ShownOverEverySceneWhileSavesFailAndGoneOnceTheyWork) {
     EXPECT_EQ(shownText(world), "") << "a retry saved it";
     EXPECT_EQ(linesWith(game, "saving works again"), 1u);
     EXPECT_TRUE(world.store().saving());
+}
+
+TEST(SaveNotice, ADamagedStoreThatWasReplacedIsToldOnceForAFewSeconds) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(ZHUXI_TEST_BINARY_DIR) / "damaged-store-data";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(data / "progress.db") << std::string(5000, 'z');
+    const auto open = [&](platform::ComponentRegistry& registry, std::ostream& messages) {
+        Options options;
+        options.headless = true;
+        options.dataDir = data;
+        options.contentDir = ZHUXI_CONTENT_DIR;
+        registerAllComponents(registry);
+        return GameSession::open(options, registry, nullptr, messages,
+                                 std::make_shared<platform::MemoryLogSink>());
+    };
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "the start that found it" : "the next start");
+        platform::ComponentRegistry registry;
+        std::ostringstream messages;
+        auto session = open(registry, messages);
+        ASSERT_TRUE(session) << messages.str();
+        platform::World& world = session->world();
+        ASSERT_TRUE(world.loadSceneNow("Title"));
+        session->step(kFrame);
+        EXPECT_EQ(shownText(world), damaged ? "存檔損壞，已救回可讀的進度" : "");
+        for (int f = 0; f < 7 * 60; ++f) {
+            session->step(kFrame);
+        }
+        EXPECT_EQ(shownText(world), "") << "gone after a few seconds";
+    }
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // (origin top left), for tools/x-pointer.py to perform on the X server. The game reads them
 // back from the window like any mouse.
 //
-//   zhuxi-autoplay [--whole-game] --data-dir DIR | tools/x-pointer.py
+//   zhuxi-autoplay [--whole-game] [--frame-log FILE] --data-dir DIR | tools/x-pointer.py
 //
 // It plays chapter one, or with --whole-game the story to the end and back to the title.
+// --frame-log writes the run's memory once a second and its slow frames to FILE.
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/core/world.h"
 #include "platform/render/window.h"
 #include "platform/store/progress_store.h"
+#include "playthrough/frame_log.h"
 #include "playthrough/play_bot.h"
 #include "story/progress_keys.h"
 
@@ -34,6 +36,19 @@ int main(int argc, char** argv) {
         args.erase(whole);
     }
     const auto done = wholeGame ? test::gameFinished : test::chapterOneDone;
+    std::unique_ptr<test::FrameLog> frameLog;
+    if (const auto log = std::find(args.begin(), args.end(), "--frame-log"); log != args.end()) {
+        if (log + 1 == args.end()) {
+            std::cerr << "zhuxi-autoplay: --frame-log needs a file\n";
+            return 2;
+        }
+        frameLog = std::make_unique<test::FrameLog>(*(log + 1));
+        if (!frameLog->ok()) {
+            std::cerr << "zhuxi-autoplay: cannot write " << *(log + 1) << "\n";
+            return 1;
+        }
+        args.erase(log, log + 2);
+    }
     ParsedOptions parsed = parseOptions(args, ZHUXI_CONTENT_DIR);
     for (const std::string& error : parsed.errors) {
         std::cerr << "zhuxi-autoplay: " << error << "\n";
@@ -72,8 +87,14 @@ int main(int argc, char** argv) {
     constexpr double kLimit = 60 * 60;
     while (played < kLimit && !done(world) && !world.quitRequested() && !window->closeRequested()) {
         const float dt = clock.next();
+        if (frameLog) {
+            frameLog->frameStart();
+        }
         session->step(dt);
         played += dt;
+        if (frameLog) {
+            frameLog->frameEnd(played, world.activeSceneName());
+        }
         events.clear();
         bot.poll(played, events);
         const platform::Vec2 screen = world.screenSize();

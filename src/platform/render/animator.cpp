@@ -333,6 +333,17 @@ const std::vector<Sprite>& Animator::framesOf(std::size_t state) const {
     return s.frames;
 }
 
+void Animator::addSprites(std::vector<const Sprite*>& out) const {
+    if (!controller_) {
+        return;
+    }
+    for (std::size_t i = 0; i < controller_->states.size(); ++i) {
+        for (const Sprite& s : framesOf(i)) {
+            out.push_back(&s);
+        }
+    }
+}
+
 const Sprite* Animator::currentFrame() const {
     if (!controller_) {
         return nullptr;

@@ -93,7 +93,7 @@ private:
 /// any), then shows the current state's frame for the time spent in it, looping.
 /// Scene data names the controller by path ("controller"); it is loaded when the component is
 /// created, through the world's AnimatorControllers.
-class Animator : public Component {
+class Animator : public Component, public SpriteUser {
 public:
     std::string controller;
 
@@ -115,6 +115,8 @@ public:
     std::string_view currentState() const;
     /// The sprite the animator shows now; none without frames.
     const Sprite* currentFrame() const;
+    /// Every frame of every state.
+    void addSprites(std::vector<const Sprite*>& out) const override;
 
 private:
     std::optional<std::size_t> parameter(std::string_view name, bool isBool) const;

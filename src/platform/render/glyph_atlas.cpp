@@ -19,12 +19,13 @@ bool GlyphAtlas::reserve(int w, int h, PixelRect& out) {
     }
     if (pages_.empty() || shelfY_ + ph > pageSize_) {
         std::shared_ptr<Texture> page =
-            device_.createTexture(pageSize_, pageSize_, TextureUse::Streaming, true);
+            device_.createTexture(pageSize_, pageSize_, TextureUse::Static, true);
         if (!page) {
             return false;
         }
-        const std::vector<Rgba8> clear(std::size_t(pageSize_) * pageSize_, Rgba8{255, 255, 255, 0});
-        if (!device_.updateTexture(*page, {0, 0, pageSize_, pageSize_}, clear.data(), pageSize_)) {
+        // One clear row for every row of the page.
+        const std::vector<Rgba8> clear(std::size_t(pageSize_), Rgba8{255, 255, 255, 0});
+        if (!device_.updateTexture(*page, {0, 0, pageSize_, pageSize_}, clear.data(), 0)) {
             return false;
         }
         pages_.push_back(std::move(page));

@@ -13,7 +13,7 @@ namespace platform {
 /// Start values are read at each particle's birth, so a tween of `startSpeed` changes the
 /// particles emitted from then on. Its random numbers are its own (seeded by `seed`), so it
 /// never disturbs the game's.
-class ParticleSystem : public WorldGraphic {
+class ParticleSystem : public WorldGraphic, public SpriteUser {
 public:
     /// World units a second along `direction`.
     float startSpeed = 5;
@@ -47,6 +47,7 @@ public:
         Color color;
     };
     const std::vector<Particle>& particles() const { return particles_; }
+    void addSprites(std::vector<const Sprite*>& out) const override { out.push_back(&sprite); }
     /// Removes every particle.
     void clear() { particles_.clear(); }
 

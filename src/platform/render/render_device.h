@@ -40,9 +40,8 @@ private:
 };
 
 enum class TextureUse {
-    Static,     // uploaded once
-    Streaming,  // parts updated now and then (glyph atlas)
-    Target,     // drawn into
+    Static,  // uploaded, and updated in parts now and then (glyph atlas); no copy kept
+    Target,  // drawn into
 };
 
 /// One textured rectangle: `source` (texels; all when w is 0) onto `dest` (pixels of the current
@@ -73,6 +72,8 @@ public:
     virtual std::shared_ptr<Texture> createTexture(int width, int height, TextureUse use,
                                                    bool linear) = 0;
     std::shared_ptr<Texture> createTexture(const Bitmap& image, bool linear);
+    /// Replaces `area` of the texture with rows of `pixels`, `pixelsPerRow` apart (0: every
+    /// row of the area is the same one).
     virtual bool updateTexture(Texture& texture, PixelRect area, const Rgba8* pixels,
                                int pixelsPerRow) = 0;
 

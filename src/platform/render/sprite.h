@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/core/component_registry.h"
 
@@ -24,6 +25,14 @@ class SpriteTarget {
 public:
     virtual ~SpriteTarget() = default;
     virtual void showSprite(const Sprite& sprite) = 0;
+};
+
+/// A component whose pictures stay loaded while it lives, whether it shows them now or later.
+class SpriteUser {
+public:
+    virtual ~SpriteUser() = default;
+    /// Adds every picture the component may show.
+    virtual void addSprites(std::vector<const Sprite*>& out) const = 0;
 };
 
 /// Scene data writes a sprite as its resource path, or null for none.

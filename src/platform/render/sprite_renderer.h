@@ -6,7 +6,7 @@
 namespace platform {
 
 /// Draws a sprite centred on its object, tinted by `color` (alpha included).
-class SpriteRenderer : public WorldGraphic, public SpriteTarget {
+class SpriteRenderer : public WorldGraphic, public SpriteTarget, public SpriteUser {
 public:
     Sprite sprite;
     Color color = Color::white();
@@ -17,6 +17,7 @@ public:
     std::int32_t drawOrder() const override { return sortingOrder; }
     void paint(WorldPaint& paint) override;
     void showSprite(const Sprite& s) override { sprite = s; }
+    void addSprites(std::vector<const Sprite*>& out) const override { out.push_back(&sprite); }
 
     static void describe(ComponentTypeBuilder<SpriteRenderer>& type) {
         type.field("sprite", &SpriteRenderer::sprite)

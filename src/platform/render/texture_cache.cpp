@@ -1,5 +1,7 @@
 #include "platform/render/texture_cache.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
@@ -34,44 +36,86 @@ Result<std::vector<Sprite>> FieldTraits<std::vector<Sprite>>::read(const nlohman
     return sprites;
 }
 
+namespace {
+
+std::size_t textureBytes(const Texture& t) {
+    return std::size_t(t.width()) * std::size_t(t.height()) * 4;
+}
+
+AlphaMask maskOf(const Bitmap& pixels) {
+    AlphaMask mask{pixels.width, pixels.height, {}};
+    mask.alpha.reserve(pixels.pixels.size());
+    for (const Rgba8& p : pixels.pixels) {
+        mask.alpha.push_back(p.a);
+    }
+    return mask;
+}
+
+}  // namespace
+
 TextureCache::TextureCache(std::filesystem::path resources, Log& log, RenderDevice* device)
     : resources_(std::move(resources)), log_(log), device_(device) {}
 
 TextureCache::~TextureCache() = default;
 
-const SpriteImage* TextureCache::image(const Sprite& sprite) {
-    if (sprite.empty()) {
+TextureCache::Entry& TextureCache::entry(const std::string& path) {
+    return sprites_[path];
+}
+
+std::filesystem::path TextureCache::fileOf(std::string_view path) const {
+    return resources_ / (std::string(path) + ".png");
+}
+
+std::optional<Bitmap> TextureCache::pixelsOf(const std::string& path, Entry& e) {
+    if (e.kept) {
+        return e.kept;
+    }
+    std::optional<std::optional<Bitmap>> prefetched = loader_.take(path);
+    std::optional<Bitmap> pixels = prefetched ? std::move(*prefetched) : loadPng(fileOf(path));
+    if (!pixels) {
+        log_.error("sprite \"" + path + "\": cannot read " + fileOf(path).string());
+        e.missing = true;
+    }
+    return pixels;
+}
+
+Texture* TextureCache::upload(const std::string& path, Entry& e, const Bitmap& pixels) {
+    e.texture = device_->createTexture(pixels, true);
+    if (!e.texture) {
+        log_.error("sprite \"" + path + "\": " + device_->lastError());
+        e.missing = true;  // read as missing from now on, as taps do
+        e.mask.reset();
         return nullptr;
     }
-    auto it = sprites_.find(sprite.path);
-    if (it == sprites_.end()) {
-        std::unique_ptr<SpriteImage> loaded;
-        const std::filesystem::path file = resources_ / (sprite.path + ".png");
-        if (std::optional<Bitmap> pixels = loadPng(file)) {
-            loaded = std::make_unique<SpriteImage>();
-            loaded->pixels = std::move(*pixels);
-        } else {
-            log_.error("sprite \"" + sprite.path + "\": cannot read " + file.string());
-        }
-        it = sprites_.emplace(sprite.path, std::move(loaded)).first;
-    }
-    return it->second.get();
+    return e.texture.get();
 }
 
 Texture* TextureCache::texture(const Sprite& sprite) {
-    auto* entry = const_cast<SpriteImage*>(image(sprite));
-    if (!entry || !device_) {
+    if (sprite.empty() || !device_) {
         return nullptr;
     }
-    if (!entry->texture) {
-        entry->texture = device_->createTexture(entry->pixels, true);
-        if (!entry->texture) {
-            log_.error("sprite \"" + sprite.path + "\": " + device_->lastError());
-            sprites_[sprite.path].reset();  // read as missing from now on, as taps do
-            return nullptr;
+    Entry& e = entry(sprite.path);
+    e.drawnIn = frame_;
+    if (e.texture || e.missing) {
+        return e.texture.get();
+    }
+    const std::optional<Bitmap> pixels = pixelsOf(sprite.path, e);
+    Texture* made = pixels ? upload(sprite.path, e, *pixels) : nullptr;
+    keepWithinBudget();
+    return made;
+}
+
+const AlphaMask* TextureCache::alphaMask(const Sprite& sprite) {
+    if (sprite.empty()) {
+        return nullptr;
+    }
+    Entry& e = entry(sprite.path);
+    if (!e.mask && !e.missing) {
+        if (const std::optional<Bitmap> pixels = pixelsOf(sprite.path, e)) {
+            e.mask = maskOf(*pixels);
         }
     }
-    return entry->texture.get();
+    return e.missing ? nullptr : &*e.mask;
 }
 
 Texture* TextureCache::white() {
@@ -84,17 +128,114 @@ Texture* TextureCache::white() {
 void TextureCache::setDevice(RenderDevice* device) {
     device_ = device;
     white_.reset();
-    for (auto& [path, entry] : sprites_) {
-        if (entry) {
-            entry->texture.reset();
+    for (auto& [path, e] : sprites_) {
+        e.texture.reset();
+        if (!e.kept && !e.mask) {
+            e.missing = false;  // a device failure may not repeat on the new one
         }
     }
 }
 
 void TextureCache::put(std::string path, Bitmap pixels) {
-    auto entry = std::make_unique<SpriteImage>();
-    entry->pixels = std::move(pixels);
-    sprites_[std::move(path)] = std::move(entry);
+    Entry e;
+    e.mask = maskOf(pixels);
+    e.kept = std::move(pixels);
+    sprites_[std::move(path)] = std::move(e);
+}
+
+void TextureCache::prefetch(const std::vector<Sprite>& sprites) {
+    if (!device_) {
+        return;
+    }
+    for (const Sprite& s : sprites) {
+        if (s.empty()) {
+            continue;
+        }
+        const auto it = sprites_.find(s.path);
+        if (it == sprites_.end() ||
+            (!it->second.texture && !it->second.missing && !it->second.kept)) {
+            loader_.request(s.path, fileOf(s.path));
+        }
+    }
+}
+
+void TextureCache::uploadPrefetched(std::chrono::microseconds budget) {
+    if (!device_) {
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& path : loader_.ready()) {
+        std::optional<std::optional<Bitmap>> pixels = loader_.takeIfReady(path);
+        if (!pixels) {
+            continue;
+        }
+        Entry& e = entry(path);
+        if (e.texture || e.missing) {
+            continue;
+        }
+        if (!*pixels) {
+            log_.error("sprite \"" + path + "\": cannot read " + fileOf(path).string());
+            e.missing = true;
+        } else {
+            upload(path, e, **pixels);
+        }
+        if (std::chrono::steady_clock::now() - start >= budget) {
+            break;
+        }
+    }
+}
+
+bool TextureCache::ready(const Sprite& sprite) const {
+    if (sprite.empty() || !device_) {
+        return true;
+    }
+    const auto it = sprites_.find(sprite.path);
+    return it != sprites_.end() && (it->second.texture || it->second.missing);
+}
+
+void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        const Entry& e = it->second;
+        // Unreadable files stay known, so that each is logged once.
+        const bool keep = e.kept || e.missing || used.count(it->first) > 0;
+        it = keep ? std::next(it) : sprites_.erase(it);
+    }
+    loader_.forgetUnless([&](const std::string& path) { return used.count(path) > 0; });
+}
+
+std::size_t TextureCache::heldBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [path, e] : sprites_) {
+        bytes += e.texture ? textureBytes(*e.texture) : 0;
+        bytes += e.mask ? e.mask->alpha.size() : 0;
+        bytes += e.kept ? e.kept->pixels.size() * sizeof(Rgba8) : 0;
+    }
+    return bytes;
+}
+
+void TextureCache::keepWithinBudget() {
+    std::size_t bytes = 0;
+    std::vector<std::pair<std::uint64_t, Entry*>> reloadable;
+    for (auto& [path, e] : sprites_) {
+        if (e.texture) {
+            bytes += textureBytes(*e.texture);
+            if (!e.kept && e.drawnIn < frame_) {
+                reloadable.emplace_back(e.drawnIn, &e);
+            }
+        }
+    }
+    if (bytes <= budget_) {
+        return;
+    }
+    std::sort(reloadable.begin(), reloadable.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [drawn, e] : reloadable) {
+        if (bytes <= budget_) {
+            break;
+        }
+        bytes -= textureBytes(*e->texture);
+        e->texture.reset();
+    }
 }
 
 }  // namespace platform

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/render/bitmap.h"
+#include "platform/render/picture_loader.h"
 #include "platform/render/render_device.h"
 #include "platform/render/sprite.h"
 
@@ -14,41 +20,86 @@ namespace platform {
 
 class Log;
 
-/// A sprite's pixels, kept in memory for tap tests, and its texture once it has been drawn.
-struct SpriteImage {
-    Bitmap pixels;
-    std::shared_ptr<Texture> texture;
+/// A picture's alpha channel, all that tap tests need of it.
+struct AlphaMask {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+
+    std::uint8_t at(int x, int y) const { return alpha[std::size_t(y) * width + x]; }
 };
 
-/// Sprites by resource path, each file read once. Components reach it as a world service.
+/// Sprites by resource path. A picture is held once: as its texture once drawn (the pixels
+/// are let go after the upload), and as an alpha mask when a tap test asks for one. Pictures
+/// no live object uses are released (`keepOnly`), and within a scene the ones drawn longest
+/// ago give way when the textures pass the budget. Components reach it as a world service.
 /// A missing or unreadable file is logged once and then reads as none.
 class TextureCache {
 public:
-    /// `resources` is the content's resource folder. Without a device only pixels are loaded
+    /// What textures may take before pictures not drawn lately are released.
+    static constexpr std::size_t kDefaultBudget = std::size_t{160} << 20;
+
+    /// `resources` is the content's resource folder. Without a device only masks are loaded
     /// (taps work, drawing does not).
     TextureCache(std::filesystem::path resources, Log& log, RenderDevice* device = nullptr);
     ~TextureCache();
 
-    /// The sprite's pixels; none when it has no path or cannot be read.
-    const SpriteImage* image(const Sprite& sprite);
-    /// The sprite's texture on the device; none as for `image`, or without a device.
+    /// The sprite's texture on the device; none when it has no path, cannot be read, or there
+    /// is no device.
     Texture* texture(const Sprite& sprite);
+    /// The sprite's alpha, for tap tests; none when it has no path or cannot be read.
+    const AlphaMask* alphaMask(const Sprite& sprite);
     /// A 1x1 white texture: the picture of an image without a sprite.
     Texture* white();
 
     /// Draws on `device` from now on; textures made for the previous one are dropped.
     void setDevice(RenderDevice* device);
-    /// Adds a picture under a path without a file (generated pictures, tests).
+    /// Adds a picture under a path without a file (generated pictures, tests); it is kept
+    /// for good, since it cannot be read again.
     void put(std::string path, Bitmap pixels);
     RenderDevice* device() const { return device_; }
     Log& log() const { return log_; }
 
+    /// Starts decoding these sprites' files off this thread, in this order (those not held).
+    void prefetch(const std::vector<Sprite>& sprites);
+    /// Turns decoded prefetches into textures, in order, until `budget` is spent (at least
+    /// one a call).
+    void uploadPrefetched(std::chrono::microseconds budget);
+    /// Whether the sprite's texture is made (or its file is known to be unreadable).
+    bool ready(const Sprite& sprite) const;
+    /// Releases every picture whose path is not in `used`, and cancels their prefetches.
+    void keepOnly(const std::set<std::string, std::less<>>& used);
+
+    /// Marks the start of a drawn frame; textures remember the frame they were last drawn in.
+    void beginFrame() { ++frame_; }
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
+    /// Memory the held pictures take: textures at 4 bytes a pixel, masks and kept pixels.
+    std::size_t heldBytes() const;
+
 private:
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        std::optional<AlphaMask> mask;
+        std::optional<Bitmap> kept;  // pictures put() without a file
+        bool missing = false;
+        std::uint64_t drawnIn = 0;
+    };
+
+    Entry& entry(const std::string& path);
+    std::filesystem::path fileOf(std::string_view path) const;
+    /// Reads the sprite's pixels: kept ones, a prefetch, or the file. None (logged) if unreadable.
+    std::optional<Bitmap> pixelsOf(const std::string& path, Entry& e);
+    Texture* upload(const std::string& path, Entry& e, const Bitmap& pixels);
+    void keepWithinBudget();
+
     std::filesystem::path resources_;
     Log& log_;
     RenderDevice* device_;
-    std::map<std::string, std::unique_ptr<SpriteImage>, std::less<>> sprites_;
+    std::map<std::string, Entry, std::less<>> sprites_;
     std::shared_ptr<Texture> white_;
+    PictureLoader loader_;
+    std::size_t budget_ = kDefaultBudget;
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace platform

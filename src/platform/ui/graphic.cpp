@@ -74,11 +74,11 @@ bool UiImage::hitAt(Vec2 local, TextureCache& textures) const {
     if (alphaHitTestMinimumThreshold <= 0 || sprite.empty()) {
         return true;
     }
-    const SpriteImage* image = textures.image(sprite);
-    if (!image || image->pixels.empty()) {
+    const AlphaMask* mask = textures.alphaMask(sprite);
+    if (!mask || mask->alpha.empty()) {
         return false;
     }
-    const Bitmap& px = image->pixels;
+    const AlphaMask& px = *mask;
     const FloatRect r = drawnRect(textures, px.width, px.height);
     if (r.w <= 0 || r.h <= 0 || local.x < r.x || local.x > r.x + r.w || local.y < r.y ||
         local.y > r.y + r.h) {
@@ -87,7 +87,7 @@ bool UiImage::hitAt(Vec2 local, TextureCache& textures) const {
     // Rows run top to bottom, the plane's y up.
     const int x = std::clamp(int((local.x - r.x) / r.w * float(px.width)), 0, px.width - 1);
     const int y = std::clamp(int((r.y + r.h - local.y) / r.h * float(px.height)), 0, px.height - 1);
-    return float(px.at(x, y).a) / 255.0f >= alphaHitTestMinimumThreshold;
+    return float(px.at(x, y)) / 255.0f >= alphaHitTestMinimumThreshold;
 }
 
 TextRequest UiText::request(float canvasScale) const {

@@ -70,7 +70,7 @@ protected:
 };
 
 /// A picture stretched over the rect; plain colour without a sprite.
-class UiImage : public UiGraphic, public SpriteTarget {
+class UiImage : public UiGraphic, public SpriteTarget, public SpriteUser {
 public:
     Sprite sprite;
     /// Taps count only where the sprite's alpha is at least this (0: everywhere in the rect).
@@ -81,6 +81,7 @@ public:
     void paintUi(UiPaint& paint) override;
     bool hitAt(Vec2 local, TextureCache& textures) const override;
     void showSprite(const Sprite& s) override { sprite = s; }
+    void addSprites(std::vector<const Sprite*>& out) const override { out.push_back(&sprite); }
 
 private:
     FloatRect drawnRect(const TextureCache& textures, int texW, int texH) const;

@@ -1,13 +1,26 @@
 #include "platform/ui/screen.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 
 #include "platform/core/world.h"
 #include "platform/log/log.h"
+#include "platform/render/pictures_in_use.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/window.h"
 
 namespace platform {
+namespace {
+
+// Pictures switched by the story within a scene are let go this often too (frames).
+constexpr int kFramesBetweenScans = 180;
+// Longest a new scene waits for its pictures before drawing anyway (frames).
+constexpr int kMostFramesHeld = 30;
+// Upload time a frame may spend on prefetched pictures.
+constexpr std::chrono::microseconds kUploadBudget{4000};
+
+}  // namespace
 
 Screen::Screen(RenderDevice* device, TextureCache& textures, FontFamily* fonts)
     : device_(device), textures_(textures), fonts_(fonts) {
@@ -45,6 +58,7 @@ std::optional<Vec2> Screen::pictureSize() const {
 }
 
 void Screen::draw(World& world) {
+    const bool waiting = followPictures(world);
     std::vector<std::filesystem::path> due = std::move(requested_);
     requested_.clear();
     while (!scheduled_.empty() && scheduled_.front().seconds <= world.time().time + 1e-9) {
@@ -57,6 +71,10 @@ void Screen::draw(World& world) {
         }
         return;
     }
+    if (waiting && due.empty()) {
+        return;  // the last frame stays on screen
+    }
+    textures_.beginFrame();
     render(world);
     for (const auto& file : due) {
         if (Result<void> written = writeScreenshot(file); !written) {
@@ -67,6 +85,40 @@ void Screen::draw(World& world) {
     if (drawEveryFrame_) {
         device_->present();
     }
+}
+
+bool Screen::followPictures(World& world) {
+    const bool sceneChanged = world.activeSceneName() != pictureScene_;
+    if (sceneChanged || ++framesSinceScan_ >= kFramesBetweenScans) {
+        PicturesInUse pictures = picturesInUse(world);
+        std::set<std::string, std::less<>> used;
+        for (const auto* list : {&pictures.shown, &pictures.later}) {
+            for (const Sprite& s : *list) {
+                used.insert(s.path);
+            }
+        }
+        textures_.keepOnly(used);
+        framesSinceScan_ = 0;
+        if (sceneChanged && drawEveryFrame_) {
+            textures_.prefetch(pictures.shown);
+            textures_.prefetch(pictures.later);
+            awaited_ = std::move(pictures.shown);
+            framesHeld_ = 0;
+        }
+        pictureScene_ = world.activeSceneName();
+    }
+    if (!drawEveryFrame_) {
+        return false;
+    }
+    textures_.uploadPrefetched(kUploadBudget);
+    std::erase_if(awaited_, [&](const Sprite& s) { return textures_.ready(s); });
+    // The very first frame has nothing earlier to show.
+    if (awaited_.empty() || ++framesHeld_ > kMostFramesHeld || !shownOnce_) {
+        awaited_.clear();
+        shownOnce_ = true;
+        return false;
+    }
+    return true;
 }
 
 bool Screen::render(World& world) {

@@ -25,6 +25,11 @@ class TextureCache;
 ///
 /// Play draws every frame. Headless runs (`setDrawEveryFrame(false)`) draw only the frames a
 /// screenshot is due in.
+///
+/// Pictures follow the live objects: at each scene change (and every few seconds) the ones
+/// no object uses are released. In play, a new scene's pictures are decoded off this thread
+/// and uploaded a few a frame, the shown ones first; until those are ready (half a second at
+/// most) the previous frame stays on screen, so that no frame stalls on them.
 class Screen : public FrameRenderer {
 public:
     /// All outlive the screen. Without a device nothing is drawn; without fonts, texts are not
@@ -53,6 +58,8 @@ public:
 private:
     /// Reads the letterbox back into `file`; the error names the file.
     Result<void> writeScreenshot(const std::filesystem::path& file);
+    /// Keeps the pictures the world uses; true while the frame should wait for them.
+    bool followPictures(World& world);
 
     RenderDevice* device_;
     TextureCache& textures_;
@@ -63,6 +70,11 @@ private:
     CameraEffects effects_;
     std::shared_ptr<Texture> sceneTarget_;
     bool drawEveryFrame_ = true;
+    std::string pictureScene_;
+    int framesSinceScan_ = 0;
+    int framesHeld_ = 0;
+    bool shownOnce_ = false;
+    std::vector<Sprite> awaited_;
     std::vector<std::filesystem::path> requested_;
     struct Scheduled {
         double seconds;

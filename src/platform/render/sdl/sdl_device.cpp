@@ -2,11 +2,16 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+
 namespace platform::sdl {
 namespace {
 
 // The native order of the software surface and of the fast blitters.
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// Pixels converted per texture update at most: 256 KiB of buffer.
+constexpr int kConversionPixels = 64 * 1024;
 
 std::uint32_t packArgb(Rgba8 c) {
     return (std::uint32_t(c.a) << 24) | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) |
@@ -58,9 +63,9 @@ PixelRect SdlDevice::outputSize() const {
 
 std::shared_ptr<Texture> SdlDevice::createTexture(int width, int height, TextureUse use,
                                                   bool linear) {
-    const int access = use == TextureUse::Target      ? SDL_TEXTUREACCESS_TARGET
-                       : use == TextureUse::Streaming ? SDL_TEXTUREACCESS_STREAMING
-                                                      : SDL_TEXTUREACCESS_STATIC;
+    // Not SDL's streaming access: its GL renderers keep a second copy of such a texture.
+    const int access =
+        use == TextureUse::Target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC;
     SDL_Texture* t = SDL_CreateTexture(renderer_, kFormat, access, width, height);
     if (!t) {
         sdlFail("SDL_CreateTexture");
@@ -77,17 +82,23 @@ std::shared_ptr<Texture> SdlDevice::createTexture(int width, int height, Texture
 
 bool SdlDevice::updateTexture(Texture& texture, PixelRect area, const Rgba8* pixels,
                               int pixelsPerRow) {
-    scratch_.resize(std::size_t(area.w) * area.h);
-    for (int y = 0; y < area.h; ++y) {
-        const Rgba8* row = pixels + std::size_t(y) * pixelsPerRow;
-        for (int x = 0; x < area.w; ++x) {
-            scratch_[std::size_t(y) * area.w + x] = packArgb(row[x]);
+    // Converted a band of rows at a time, so the buffer stays small for full-screen pictures.
+    const int bandRows = std::max(1, std::min(area.h, kConversionPixels / std::max(area.w, 1)));
+    scratch_.resize(std::size_t(area.w) * bandRows);
+    for (int top = 0; top < area.h; top += bandRows) {
+        const int rows = std::min(bandRows, area.h - top);
+        for (int y = 0; y < rows; ++y) {
+            const Rgba8* row = pixels + std::size_t(top + y) * pixelsPerRow;
+            std::uint32_t* to = scratch_.data() + std::size_t(y) * area.w;
+            for (int x = 0; x < area.w; ++x) {
+                to[x] = packArgb(row[x]);
+            }
         }
-    }
-    const SDL_Rect r{area.x, area.y, area.w, area.h};
-    if (SDL_UpdateTexture(static_cast<SdlTexture&>(texture).get(), &r, scratch_.data(),
-                          area.w * 4) != 0) {
-        return sdlFail("SDL_UpdateTexture");
+        const SDL_Rect r{area.x, area.y + top, area.w, rows};
+        if (SDL_UpdateTexture(static_cast<SdlTexture&>(texture).get(), &r, scratch_.data(),
+                              area.w * 4) != 0) {
+            return sdlFail("SDL_UpdateTexture");
+        }
     }
     return true;
 }

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/render/animator.h"
+#include "platform/render/pictures_in_use.h"
+#include "platform/render/render_device.h"
+#include "platform/render/render_fixture.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/texture_cache.h"
+#include "platform/ui/graphic.h"
+
+namespace platform::render_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A resource folder of PNG pictures of its own, and a cache over it drawing in software.
+class TextureCacheTest : public RenderFixture {
+protected:
+    TextureCacheTest() {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        std::string error;
+        device = createSoftwareDevice(64, 64, error);
+        EXPECT_TRUE(device) << error;
+    }
+    ~TextureCacheTest() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    /// A w x h picture whose left half is opaque and right half clear.
+    void addPicture(const std::string& path, int w, int h) {
+        Bitmap b(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                b.at(x, y) = {200, 100, 50, std::uint8_t(x < w / 2 ? 255 : 0)};
+            }
+        }
+        fs::create_directories((root / path).parent_path());
+        ASSERT_TRUE(savePng(b, root / (path + ".png")));
+    }
+
+    static constexpr std::size_t bytes(int w, int h) { return std::size_t(w) * h * 4; }
+
+    std::size_t linesWith(std::string_view fragment) const {
+        std::size_t n = 0;
+        for (const std::string& line : sink->lines()) {
+            n += line.find(fragment) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+
+    fs::path root = fs::path(::testing::TempDir()) /
+                    ("zhuxi_texture_cache_" +
+                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "_" + std::to_string(::getpid()));
+    std::unique_ptr<RenderDevice> device;
+};
+
+TEST_F(TextureCacheTest, APictureIsHeldOnceAsItsTextureAndMasksHoldOnlyAlpha) {
+    addPicture("Bg/wide", 40, 20);
+    addPicture("UI/button", 10, 10);
+    TextureCache cache(root, log, device.get());
+    Texture* t = cache.texture({"Bg/wide"});
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 40);
+    EXPECT_EQ(cache.texture({"Bg/wide"}), t) << "made once";
+    EXPECT_EQ(cache.heldBytes(), bytes(40, 20)) << "no pixels kept beside the texture";
+
+    const AlphaMask* mask = cache.alphaMask({"UI/button"});
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->width, 10);
+    EXPECT_EQ(mask->at(2, 5), 255);
+    EXPECT_EQ(mask->at(7, 5), 0);
+    EXPECT_EQ(cache.heldBytes(), bytes(40, 20) + 10 * 10) << "a byte a pixel for the mask";
+}
+
+TEST_F(TextureCacheTest, PicturesNoOneUsesAreReleasedAndReadAgainWhenNeeded) {
+    addPicture("A", 8, 8);
+    addPicture("B", 16, 8);
+    TextureCache cache(root, log, device.get());
+    cache.put("Generated", Bitmap(4, 4, {1, 2, 3, 255}));
+    ASSERT_NE(cache.texture({"A"}), nullptr);
+    ASSERT_NE(cache.texture({"B"}), nullptr);
+    ASSERT_NE(cache.texture({"Generated"}), nullptr);
+    EXPECT_EQ(cache.texture({"Missing"}), nullptr);
+
+    cache.keepOnly({"B"});
+    // B stays; A goes; a put picture cannot be read again, so it stays too.
+    EXPECT_TRUE(cache.ready({"B"}));
+    EXPECT_FALSE(cache.ready({"A"}));
+    EXPECT_EQ(cache.heldBytes(), bytes(16, 8) + bytes(4, 4) + 4 * 4 + 4 * 4 * 4);
+    ASSERT_NE(cache.texture({"A"}), nullptr) << "read again";
+    EXPECT_NE(cache.texture({"Generated"}), nullptr);
+
+    // An unreadable file is logged once, however often the pictures are released.
+    EXPECT_EQ(cache.texture({"Missing"}), nullptr);
+    cache.keepOnly({});
+    EXPECT_EQ(cache.texture({"Missing"}), nullptr);
+    EXPECT_EQ(cache.alphaMask({"Missing"}), nullptr);
+    EXPECT_EQ(linesWith("cannot read"), 1u);
+}
+
+TEST_F(TextureCacheTest, OverTheBudgetThePicturesDrawnLongestAgoGiveWay) {
+    for (const char* p : {"P1", "P2", "P3"}) {
+        addPicture(p, 16, 16);
+    }
+    TextureCache cache(root, log, device.get());
+    cache.setBudget(2 * bytes(16, 16));
+    for (const char* p : {"P1", "P2", "P3"}) {
+        cache.beginFrame();
+        ASSERT_NE(cache.texture({p}), nullptr);
+    }
+    EXPECT_FALSE(cache.ready({"P1"})) << "drawn longest ago";
+    EXPECT_TRUE(cache.ready({"P2"}));
+    EXPECT_TRUE(cache.ready({"P3"}));
+    EXPECT_EQ(cache.heldBytes(), 2 * bytes(16, 16));
+
+    // What the current frame draws is never released, even over the budget.
+    cache.setBudget(0);
+    cache.beginFrame();
+    ASSERT_NE(cache.texture({"P2"}), nullptr);
+    ASSERT_NE(cache.texture({"P1"}), nullptr);
+    EXPECT_TRUE(cache.ready({"P1"}));
+    EXPECT_TRUE(cache.ready({"P2"}));
+    EXPECT_FALSE(cache.ready({"P3"}));
+}
+
+TEST_F(TextureCacheTest, PrefetchedPicturesBecomeTexturesWithoutBeingDrawn) {
+    addPicture("Bg/one", 32, 16);
+    addPicture("Bg/two", 16, 16);
+    TextureCache cache(root, log, device.get());
+    cache.prefetch({{"Bg/one"}, {"Bg/two"}, {"Bg/none"}});
+    for (int i = 0; i < 500 && !(cache.ready({"Bg/one"}) && cache.ready({"Bg/two"}) &&
+                                 cache.ready({"Bg/none"}));
+         ++i) {
+        cache.uploadPrefetched(std::chrono::microseconds(100000));
+        ::usleep(2000);
+    }
+    EXPECT_TRUE(cache.ready({"Bg/one"}));
+    EXPECT_TRUE(cache.ready({"Bg/two"}));
+    EXPECT_TRUE(cache.ready({"Bg/none"})) << "known to be unreadable";
+    EXPECT_EQ(cache.heldBytes(), bytes(32, 16) + bytes(16, 16));
+    EXPECT_EQ(linesWith("Bg/none"), 1u);
+
+    // A prefetch that is needed before it is uploaded is taken at once.
+    addPicture("Bg/three", 8, 8);
+    cache.prefetch({{"Bg/three"}});
+    Texture* t = cache.texture({"Bg/three"});
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 8);
+}
+
+TEST_F(TextureCacheTest, LiveObjectsNameTheirPicturesShownOnesFirst) {
+    SceneObject& bg = world.createObject("Background");
+    bg.addComponent<SpriteRenderer>().sprite = {"Bg/street"};
+    SceneObject& panel = world.createObject("Panel");
+    panel.addComponent<UiImage>().sprite = {"UI/panel"};
+    SceneObject& inner = world.createObject("Button", &panel);
+    inner.addComponent<UiImage>().sprite = {"Bg/street"};  // also shown: counted as shown
+    panel.setActive(false);
+    SceneObject& walker = world.createObject("Walker");
+    auto controller = std::make_shared<AnimatorController>();
+    controller->states.push_back({"Down", {{"Player/down1"}, {"Player/down2"}}, 8});
+    walker.addComponent<SpriteRenderer>();
+    walker.addComponent<Animator>().setController(controller);
+
+    const PicturesInUse pictures = picturesInUse(world);
+    std::vector<std::string> shown, later;
+    for (const Sprite& s : pictures.shown) {
+        shown.push_back(s.path);
+    }
+    for (const Sprite& s : pictures.later) {
+        later.push_back(s.path);
+    }
+    // The animator shows its first frame on its renderer, which names it too.
+    EXPECT_EQ(shown, (std::vector<std::string>{"Bg/street", "Player/down1", "Player/down2"}));
+    EXPECT_EQ(later, std::vector<std::string>{"UI/panel"});
+}
+
+}  // namespace
+}  // namespace platform::render_test

@@ -55,6 +55,7 @@ fuzz: setup
 
 bench: build
 	$(BUILD)/bench/zhuxi_bench
+	python3 bench/title/compare_title.py $(BUILD)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

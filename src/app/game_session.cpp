@@ -5,6 +5,7 @@
 
 #include "platform/render/window.h"
 #include "platform/system/data_folder.h"
+#include "platform/system/freed_memory.h"
 #include "story/stored_values.h"
 
 namespace zhuxi {
@@ -102,6 +103,7 @@ std::unique_ptr<GameSession> GameSession::open(const Options& options,
                                                platform::Window* window, std::ostream& messages,
                                                std::shared_ptr<platform::LogSink> echo,
                                                std::unique_ptr<platform::StoreBackend> store) {
+    platform::mapLargeBlocks();
     const std::optional<std::filesystem::path> data = dataFolder(options, messages);
     if (!data) {
         return nullptr;

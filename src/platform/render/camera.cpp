@@ -105,7 +105,13 @@ void SpriteRenderer::paint(WorldPaint& paint) {
     const float h = float(texture->height()) / kSpritePixelsPerUnit;
     const PlacedQuad quad =
         placeQuad(object().localToWorld(), {-w / 2, -h / 2, w, h}, paint.mapping);
-    if (!drawQuad(paint.device, *texture, quad, toRgba8(color), flipX, flipY)) {
+    const Rgba8 tint = toRgba8(color);
+    // Opaque backgrounds need no blending (the software renderer's turned and flipped copies
+    // go through a surface with clear corners, so those still blend).
+    const bool plainCopy = quad.angleDegrees == 0 && !flipX && flipY == quad.mirrored;
+    const BlendMode blend =
+        texture->opaque() && tint.a == 255 && plainCopy ? BlendMode::None : BlendMode::Blend;
+    if (!drawQuad(paint.device, *texture, quad, tint, flipX, flipY, {}, blend)) {
         paint.log.error("drawing sprite \"" + sprite.path + "\": " + paint.device.lastError());
     }
 }

@@ -5,11 +5,16 @@
 
 namespace platform {
 
-PictureLoader::PictureLoader() {
+PictureLoader::PictureLoader() = default;
+
+void PictureLoader::startThread() {
+    if (thread_.joinable() || noThread_) {
+        return;
+    }
     try {
         thread_ = std::thread([this] { work(); });
     } catch (const std::system_error&) {
-        // No threads here (a single-threaded web build): `take` decodes in place.
+        noThread_ = true;  // a single-threaded web build: `ready` and `take` decode in place
     }
 }
 
@@ -26,6 +31,7 @@ PictureLoader::~PictureLoader() {
 }
 
 void PictureLoader::request(const std::string& key, std::filesystem::path file) {
+    startThread();
     {
         std::lock_guard lock(mutex_);
         const bool known =

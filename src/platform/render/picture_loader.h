@@ -15,8 +15,9 @@
 namespace platform {
 
 /// Decodes PNG files on a thread of its own, in the order they were asked for, so that a new
-/// scene's pictures are read while frames go on. Where no thread can be started, `take`
-/// decodes on the caller's thread instead.
+/// scene's pictures are read while frames go on. The thread starts with the first request
+/// (headless runs, which may fork, never make one). Where no thread can be started, `ready`
+/// and `take` decode on the caller's thread instead.
 class PictureLoader {
 public:
     PictureLoader();
@@ -56,6 +57,7 @@ private:
         std::optional<Bitmap> picture;
     };
 
+    void startThread();
     void work();
     std::deque<Done>::iterator findDone(const std::string& key);
     /// The decoded picture of `key`, taken out; the caller holds the lock.
@@ -68,6 +70,7 @@ private:
     std::deque<Done> done_;
     std::string decoding_;  // the key on the thread now; empty when idle
     bool stopping_ = false;
+    bool noThread_ = false;
     std::thread thread_;
 };
 

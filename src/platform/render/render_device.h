@@ -31,12 +31,16 @@ public:
     virtual ~Texture() = default;
     int width() const { return width_; }
     int height() const { return height_; }
+    /// Every texel is fully opaque: such a picture can be drawn without blending.
+    bool opaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
 
 protected:
     Texture(int w, int h) : width_(w), height_(h) {}
 
 private:
     int width_, height_;
+    bool opaque_ = false;
 };
 
 enum class TextureUse {

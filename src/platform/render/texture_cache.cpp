@@ -87,6 +87,8 @@ Texture* TextureCache::upload(const std::string& path, Entry& e, const Bitmap& p
         e.mask.reset();
         return nullptr;
     }
+    e.texture->setOpaque(std::all_of(pixels.pixels.begin(), pixels.pixels.end(),
+                                     [](Rgba8 p) { return p.a == 255; }));
     return e.texture.get();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/render/pictures_in_use.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/window.h"
+#include "platform/system/freed_memory.h"
 
 namespace platform {
 namespace {
@@ -98,6 +99,9 @@ bool Screen::followPictures(World& world) {
             }
         }
         textures_.keepOnly(used);
+        if (sceneChanged) {
+            returnFreedMemory();
+        }
         framesSinceScan_ = 0;
         if (sceneChanged && drawEveryFrame_) {
             textures_.prefetch(pictures.shown);

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""The title workloads in the engine and in the bare SDL2 program, interleaved round by round:
+first frame (process start to the first frame presented), peak resident memory and the main
+thread's CPU time per frame, as medians with their ranges, and the engine's ratios to the
+bare program. Needs a display (Xvfb works) or SDL_VIDEODRIVER=offscreen.
+
+usage: compare_title.py BUILD_DIR [--rounds N] [--frames N]"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run(command):
+    start = time.monotonic()
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
+    figures = {}
+    for line in proc.stdout:
+        if line.strip() == "first-frame":
+            figures["first_frame_ms"] = (time.monotonic() - start) * 1000
+        else:
+            key, _, value = line.partition(" ")
+            figures[key] = float(value)
+    if proc.wait() != 0 or len(figures) != 3:
+        sys.exit(f"compare_title: {' '.join(command)} failed ({proc.returncode})")
+    return figures
+
+
+def summary(values):
+    return f"{statistics.median(values):8.2f} [{min(values):.2f}-{max(values):.2f}]"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--frames", type=int, default=360)
+    args = parser.parse_args()
+    bench = os.path.join(args.build, "bench")
+    engine = os.path.join(bench, "zhuxi-title-engine")
+    raw = os.path.join(bench, "zhuxi-title-raw")
+    with tempfile.TemporaryDirectory(prefix="zhuxi-title-") as work:
+        content = os.path.join(work, "content")
+        subprocess.check_call([engine, "--prepare", content, os.path.join(args.build, "content")])
+        results = {}
+        for r in range(args.rounds):
+            for workload in (1, 2):
+                # Alternate who goes first, so that warm caches favour neither.
+                order = [("engine", engine), ("raw", raw)]
+                if (r + workload) % 2:
+                    order.reverse()
+                for name, program in order:
+                    got = run([program, content, str(workload), str(args.frames)])
+                    for key, value in got.items():
+                        results.setdefault((workload, name, key), []).append(value)
+    keys = [("first_frame_ms", "first frame (ms)"), ("peak_rss_mib", "peak RSS (MiB)"),
+            ("cpu_ms_per_frame", "main-thread CPU per frame (ms)")]
+    print(f"\ntitle workloads, {args.rounds} interleaved rounds of {args.frames} frames: "
+          "median [range]")
+    print(f"{'':34}{'engine':>28}{'raw SDL2':>28}{'ratio':>8}")
+    for workload in (1, 2):
+        for key, label in keys:
+            e = results[(workload, "engine", key)]
+            b = results[(workload, "raw", key)]
+            ratio = statistics.median(e) / statistics.median(b) if statistics.median(b) else 0
+            print(f"WL{workload} {label:30}{summary(e):>28}{summary(b):>28}{ratio:7.2f}x")
+
+
+if __name__ == "__main__":
+    main()

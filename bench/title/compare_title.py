@@ -4,7 +4,9 @@ first frame (process start to the first frame presented), peak resident memory a
 thread's CPU time per frame, as medians with their ranges, and the engine's ratios to the
 bare program. Needs a display (Xvfb works) or SDL_VIDEODRIVER=offscreen.
 
-usage: compare_title.py BUILD_DIR [--rounds N] [--frames N]"""
+usage: compare_title.py BUILD_DIR [--rounds N] [--frames N] [--before OTHER_BUILD_DIR]
+
+--before adds the engine of another build (an earlier commit) to every round."""
 
 import argparse
 import os
@@ -39,6 +41,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--frames", type=int, default=360)
+    parser.add_argument("--before")
     args = parser.parse_args()
     bench = os.path.join(args.build, "bench")
     engine = os.path.join(bench, "zhuxi-title-engine")
@@ -51,6 +54,8 @@ def main():
             for workload in (1, 2):
                 # Alternate who goes first, so that warm caches favour neither.
                 order = [("engine", engine), ("raw", raw)]
+                if args.before:
+                    order.append(("before", os.path.join(args.before, "bench", "zhuxi-title-engine")))
                 if (r + workload) % 2:
                     order.reverse()
                 for name, program in order:
@@ -61,13 +66,18 @@ def main():
             ("cpu_ms_per_frame", "main-thread CPU per frame (ms)")]
     print(f"\ntitle workloads, {args.rounds} interleaved rounds of {args.frames} frames: "
           "median [range]")
-    print(f"{'':34}{'engine':>28}{'raw SDL2':>28}{'ratio':>8}")
+    columns = ["engine", "raw"] + (["before"] if args.before else [])
+    heads = {"engine": "engine", "raw": "raw SDL2", "before": "engine before"}
+    print(f"{'':34}" + "".join(f"{heads[c]:>28}" for c in columns) + f"{'ratio':>8}"
+          + (f"{'before':>8}" if args.before else ""))
     for workload in (1, 2):
         for key, label in keys:
-            e = results[(workload, "engine", key)]
-            b = results[(workload, "raw", key)]
-            ratio = statistics.median(e) / statistics.median(b) if statistics.median(b) else 0
-            print(f"WL{workload} {label:30}{summary(e):>28}{summary(b):>28}{ratio:7.2f}x")
+            got = {c: results[(workload, c, key)] for c in columns}
+            line = f"WL{workload} {label:30}" + "".join(f"{summary(got[c]):>28}" for c in columns)
+            for c in ["engine"] + (["before"] if args.before else []):
+                b = statistics.median(got["raw"])
+                line += f"{statistics.median(got[c]) / b if b else 0:7.2f}x"
+            print(line)
 
 
 if __name__ == "__main__":

@@ -147,12 +147,12 @@ int main(int argc, char** argv) {
 
     platform::WindowSettings settings;
     settings.title = "title workload (engine)";
-    std::string error;
-    std::unique_ptr<platform::Window> window = platform::openWindow(settings, error);
-    if (!window) {
-        std::cerr << "zhuxi-title-engine: needs a window: " << error << "\n";
+    auto opened = platform::openWindow(settings);
+    if (!opened) {
+        std::cerr << "zhuxi-title-engine: needs a window: " << opened.error() << "\n";
         return 1;
     }
+    std::unique_ptr<platform::Window> window = std::move(*opened);
     platform::ComponentRegistry registry;
     registerAllComponents(registry);
     registry.add<BenchMover>("BenchMover");

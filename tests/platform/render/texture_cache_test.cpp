@@ -26,9 +26,11 @@ protected:
     TextureCacheTest() {
         fs::remove_all(root);
         fs::create_directories(root);
-        std::string error;
-        device = createSoftwareDevice(64, 64, error);
-        EXPECT_TRUE(device) << error;
+        auto made = createSoftwareDevice(64, 64);
+        EXPECT_TRUE(made) << made.error();
+        if (made) {
+            device = std::move(*made);
+        }
     }
     ~TextureCacheTest() override {
         std::error_code ec;

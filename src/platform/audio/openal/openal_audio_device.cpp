@@ -141,17 +141,20 @@ private:
 
     bool startStream(int voice, const VoiceStart& start) {
         auto in = openClipStream(start.info->file);
-        std::string error = in ? "" : in.error();
+        if (!in) {
+            log().error("audio clip \"" + start.info->path + "\" not played: " + in.error());
+            return false;
+        }
         OpenAlStream& stream = streams_[static_cast<std::size_t>(voice)];
         const ALuint s = source(voice);
         alSourcef(s, AL_GAIN, start.gain);
         alSourcef(s, AL_PITCH, start.pitch);
         const auto frame = static_cast<std::int64_t>(start.offset * start.info->sampleRate);
-        if (in && stream.start(s, std::move(*in), frame, start.loop, error)) {
-            return true;
+        Result<void> started = stream.start(s, std::move(*in), frame, start.loop);
+        if (!started) {
+            log().error("audio clip \"" + start.info->path + "\" not played: " + started.error());
         }
-        log().error("audio clip \"" + start.info->path + "\" not played: " + error);
-        return false;
+        return started.ok();
     }
 
     bool startVoice(int voice, const VoiceStart& start) override {
@@ -210,9 +213,8 @@ private:
 
     void pump() override {
         for (std::size_t i = 0; i < streams_.size(); ++i) {
-            std::string error;
-            if (!streams_[i].pump(error)) {
-                log().error("audio: a streamed clip stopped: " + error);
+            if (Result<void> pumped = streams_[i].pump(); !pumped) {
+                log().error("audio: a streamed clip stopped: " + pumped.error());
             }
         }
     }
@@ -242,9 +244,9 @@ private:
 
     void setVoicePosition(int voice, double seconds) override {
         if (OpenAlStream* s = stream(voice)) {
-            std::string error;
-            if (!s->seek(static_cast<std::int64_t>(seconds * s->sampleRate()), error)) {
-                log().error("audio: a streamed clip cannot move: " + error);
+            const auto frame = static_cast<std::int64_t>(seconds * s->sampleRate());
+            if (Result<void> sought = s->seek(frame); !sought) {
+                log().error("audio: a streamed clip cannot move: " + sought.error());
                 stopVoice(voice);
             }
             return;

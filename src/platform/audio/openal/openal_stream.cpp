@@ -24,8 +24,8 @@ OpenAlStream::~OpenAlStream() {
     }
 }
 
-bool OpenAlStream::start(ALuint source, std::unique_ptr<ClipStream> in, std::int64_t frame,
-                         bool loop, std::string& error) {
+Result<void> OpenAlStream::start(ALuint source, std::unique_ptr<ClipStream> in, std::int64_t frame,
+                                 bool loop) {
     stop();
     if (buffers_.empty()) {
         buffers_.resize(kBuffers);
@@ -33,8 +33,7 @@ bool OpenAlStream::start(ALuint source, std::unique_ptr<ClipStream> in, std::int
         alGenBuffers(kBuffers, buffers_.data());
         if (alGetError() != AL_NO_ERROR) {
             buffers_.clear();
-            error = "no OpenAL buffers to stream into";
-            return false;
+            return Error{"no OpenAL buffers to stream into"};
         }
     }
     source_ = source;
@@ -42,11 +41,11 @@ bool OpenAlStream::start(ALuint source, std::unique_ptr<ClipStream> in, std::int
     loop_ = loop;
     spare_ = buffers_;
     alSourcei(source_, AL_LOOPING, AL_FALSE);
-    if (!seek(frame, error)) {
+    Result<void> sought = seek(frame);
+    if (!sought) {
         stop();
-        return false;
     }
-    return true;
+    return sought;
 }
 
 void OpenAlStream::stop() {
@@ -85,33 +84,32 @@ double OpenAlStream::position() const {
     return double(frame) / format.sampleRate;
 }
 
-bool OpenAlStream::seek(std::int64_t frame, std::string& error) {
+Result<void> OpenAlStream::seek(std::int64_t frame) {
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     alSourceStop(source_);
     unqueueAll();
     Result<std::int64_t> at = in_->seek(frame);
     if (!at) {
-        error = at.error();
-        return false;
+        return Error{at.error()};
     }
     nextFrame_ = *at;
     ended_ = false;
     for (int i = 0; i < kChunksPerPump && !ended_; ++i) {
-        if (!queueNext(error)) {
-            return false;
+        if (Result<void> queued = queueNext(); !queued) {
+            return queued;
         }
     }
     alSourcePlay(source_);
     if (state == AL_PAUSED) {
         alSourcePause(source_);
     }
-    return true;
+    return {};
 }
 
-bool OpenAlStream::pump(std::string& error) {
+Result<void> OpenAlStream::pump() {
     if (!in_) {
-        return true;
+        return {};
     }
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
@@ -122,9 +120,9 @@ bool OpenAlStream::pump(std::string& error) {
         queued_.pop_front();
     }
     for (int i = 0; i < kChunksPerPump && !ended_ && !spare_.empty(); ++i) {
-        if (!queueNext(error)) {
+        if (Result<void> queued = queueNext(); !queued) {
             stop();
-            return false;
+            return queued;
         }
     }
     ALint state = AL_STOPPED;
@@ -132,10 +130,10 @@ bool OpenAlStream::pump(std::string& error) {
     if (state == AL_STOPPED && !queued_.empty()) {
         alSourcePlay(source_);  // it ran dry during a long frame
     }
-    return true;
+    return {};
 }
 
-bool OpenAlStream::queueNext(std::string& error) {
+Result<void> OpenAlStream::queueNext() {
     const ClipFormat& format = in_->format();
     const std::int64_t chunk = std::max(format.sampleRate / kChunksPerSecond, 256);
     scratch_.resize(static_cast<std::size_t>(chunk * format.channels));
@@ -146,8 +144,7 @@ bool OpenAlStream::queueNext(std::string& error) {
         Result<std::int64_t> read =
             in_->read(scratch_.data() + filled * format.channels, chunk - filled);
         if (!read) {
-            error = read.error();
-            return false;
+            return Error{read.error()};
         }
         filled += *read;
         nextFrame_ += *read;
@@ -161,14 +158,13 @@ bool OpenAlStream::queueNext(std::string& error) {
         }
         Result<std::int64_t> at = in_->seek(0);
         if (!at) {
-            error = at.error();
-            return false;
+            return Error{at.error()};
         }
         nextFrame_ = 0;
         wrapped = true;
     }
     if (filled == 0) {
-        return true;
+        return {};
     }
     const ALuint buffer = spare_.back();
     alGetError();
@@ -177,12 +173,11 @@ bool OpenAlStream::queueNext(std::string& error) {
                  format.sampleRate);
     alSourceQueueBuffers(source_, 1, &buffer);
     if (alGetError() != AL_NO_ERROR) {
-        error = "OpenAL refused a chunk of its samples";
-        return false;
+        return Error{"OpenAL refused a chunk of its samples"};
     }
     spare_.pop_back();
     queued_.push_back(startFrame);
-    return true;
+    return {};
 }
 
 }  // namespace platform

@@ -23,9 +23,9 @@ public:
     OpenAlStream(const OpenAlStream&) = delete;
     OpenAlStream& operator=(const OpenAlStream&) = delete;
 
-    /// Plays `in` on `source` from `frame`. On failure, the reason is in `error`.
-    bool start(ALuint source, std::unique_ptr<ClipStream> in, std::int64_t frame, bool loop,
-               std::string& error);
+    /// Plays `in` on `source` from `frame`, or says why it cannot.
+    Result<void> start(ALuint source, std::unique_ptr<ClipStream> in, std::int64_t frame,
+                       bool loop);
     /// Stops the source and lets the clip go.
     void stop();
     bool active() const { return in_ != nullptr; }
@@ -34,15 +34,15 @@ public:
     /// Sounding, or only starved for a moment (the next pump resumes it).
     bool playing() const;
     double position() const;
-    bool seek(std::int64_t frame, std::string& error);
+    Result<void> seek(std::int64_t frame);
     bool loops() const { return loop_; }
     void setLoop(bool loop) { loop_ = loop; }
 
     /// Re-queues the buffers already played; restarts a source that ran dry.
-    bool pump(std::string& error);
+    Result<void> pump();
 
 private:
-    bool queueNext(std::string& error);
+    Result<void> queueNext();
     void unqueueAll();
 
     ALuint source_ = 0;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/result.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
 
@@ -341,7 +342,7 @@ struct MovedAside {
 
 // "progress.db" goes to "progress.db.damaged-<n>" for the first free n, its "-wal" and "-shm"
 // to "progress.db.damaged-<n>-wal" and "-shm", so that the moved copy still opens as it was.
-std::optional<MovedAside> moveAside(const fs::path& file, std::string& error) {
+Result<MovedAside> moveAside(const fs::path& file) {
     std::error_code ec;
     for (int n = 1; n < 10000; ++n) {
         MovedAside moved{withSuffix(file, ".damaged-" + std::to_string(n)), {}};
@@ -354,8 +355,7 @@ std::optional<MovedAside> moveAside(const fs::path& file, std::string& error) {
         }
         fs::rename(file, moved.target, ec);
         if (ec) {
-            error = ec.message();
-            return std::nullopt;
+            return Error{ec.message()};
         }
         for (const auto suffix : kSidecars) {
             const fs::path sidecar = withSuffix(file, suffix);
@@ -368,15 +368,14 @@ std::optional<MovedAside> moveAside(const fs::path& file, std::string& error) {
                 continue;
             }
             // A stale -wal left beside the fresh file would be replayed into it.
-            error = ec.message();
+            const std::string notMoved = ec.message();
             if (!fs::remove(sidecar, ec) || ec) {
-                return std::nullopt;
+                return Error{notMoved};
             }
         }
         return moved;
     }
-    error = "no free name to move it to";
-    return std::nullopt;
+    return Error{"no free name to move it to"};
 }
 
 class SqliteStoreBackend final : public StoreBackend {
@@ -581,11 +580,10 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
         return makeSessionOnlyStoreBackend();
     }
 
-    std::string moveError;
-    const auto moved = moveAside(file, moveError);
+    const Result<MovedAside> moved = moveAside(file);
     if (!moved) {
         log.error("progress store " + inQuotes(name) + " is damaged (" + first.reason +
-                  ") and could not be moved aside: " + moveError + unsaved);
+                  ") and could not be moved aside: " + moved.error() + unsaved);
         return makeSessionOnlyStoreBackend();
     }
     const std::string kept = first.salvaged.empty()

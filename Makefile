@@ -3,12 +3,14 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+WEB_BUILD  ?= build-web
+WEB_PORT   ?= 8765
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: setup build run test test-release test-asan bench fuzz format explore
+.PHONY: setup build run test test-release test-asan bench fuzz format explore web web-serve
 
 setup:
 	@tools/setup.sh
@@ -52,6 +54,17 @@ fuzz: setup
 	    $(FUZZ_BUILD)/fuzz/zhuxi_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 \
 	        -artifact_prefix=$(FUZZ_BUILD)/findings/$$t- $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# The web version in $(WEB_BUILD)/site, from the content of the native build.
+web: setup
+	@tools/web/setup.sh
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target zhuxi zhuxi_content
+	@JOBS=$(JOBS) tools/web/build-web.sh $(BUILD) $(WEB_BUILD)
+
+web-serve: web
+	@echo "web: serving http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
 bench: build
 	$(BUILD)/bench/zhuxi_bench

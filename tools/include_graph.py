@@ -20,7 +20,7 @@ from collections import defaultdict
 INCLUDE = re.compile(r'^\s*#\s*(?:include|if\s+__has_include)\s*\(?\s*"([^"]+)"', re.M)
 FLOOR_LINE = re.compile(r'^\s+src/([\w/]+)/\s+\((\d+)\)', re.M)
 VENDOR_INCLUDE = re.compile(r'^\s*#\s*include\s*<((?:SDL|AL/|sndfile|box2d/|sqlite3)[^>]*)>', re.M)
-BACKEND_FOLDERS = {'sdl', 'openal', 'sndfile', 'box2d', 'sqlite'}
+BACKEND_FOLDERS = {'sdl', 'openal', 'sndfile', 'stb', 'box2d', 'sqlite'}
 
 
 def folder_of(path, folders):

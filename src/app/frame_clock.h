@@ -13,11 +13,14 @@ public:
     float next() {
         using namespace std::chrono;
         auto now = steady_clock::now();
+#ifndef __EMSCRIPTEN__
+        // In a page the browser paces the frames; a sleep would only block its thread.
         const auto minimum = duration<double>(1.0 / 60);
         if (now - last_ < minimum) {
             std::this_thread::sleep_for(minimum - (now - last_));
             now = steady_clock::now();
         }
+#endif
         const double elapsed = duration<double>(now - last_).count();
         last_ = now;
         return static_cast<float>(std::min(elapsed, 0.1));

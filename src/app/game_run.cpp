@@ -11,6 +11,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game_session.h"
+#include "app/page_loop.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
 #include "platform/log/log.h"
@@ -21,7 +22,9 @@
 namespace zhuxi {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 constexpr int kSuspendedWaitMs = 250;
+#endif
 
 std::unique_ptr<platform::ScriptedInput> readInput(const std::filesystem::path& file,
                                                    std::ostream& messages) {
@@ -70,93 +73,133 @@ bool dumpStore(const platform::ProgressStore& store, const std::filesystem::path
 
 }  // namespace
 
-int runGame(const Options& options, const platform::ComponentRegistry& registry,
-            std::ostream& messages) {
-    std::unique_ptr<platform::ScriptedInput> input;
+GameRun::GameRun(const Options& options) : options_(options) {}
+
+GameRun::~GameRun() = default;
+
+std::unique_ptr<GameRun> GameRun::open(const Options& options,
+                                       const platform::ComponentRegistry& registry,
+                                       std::ostream& messages, int& exitCode) {
+    std::unique_ptr<GameRun> run(new GameRun(options));
+    exitCode = 1;
     if (options.input) {
-        input = readInput(*options.input, messages);
-        if (!input) {
-            return 2;
+        run->input_ = readInput(*options.input, messages);
+        if (!run->input_) {
+            exitCode = 2;
+            return nullptr;
         }
     }
-    std::ofstream recordFile;
-    std::optional<platform::InputRecorder> recorder;
     if (options.record) {
-        recordFile.open(*options.record, std::ios::binary | std::ios::trunc);
-        if (!recordFile) {
+        run->recordFile_.open(*options.record, std::ios::binary | std::ios::trunc);
+        if (!run->recordFile_) {
             messages << "zhuxi: cannot write record file " << *options.record << "\n";
-            return 1;
+            return nullptr;
         }
-        recorder.emplace(recordFile);
+        run->recorder_.emplace(run->recordFile_);
     }
 
-    std::unique_ptr<platform::Window> window;
     if (!options.headless) {
         platform::WindowSettings settings;
         settings.title = "竹溪村的夏天";
         auto opened = platform::openWindow(settings);
         if (opened) {
-            window = std::move(*opened);
+            run->window_ = std::move(*opened);
         } else {
             messages << "zhuxi: cannot open a window (" << opened.error()
                      << "), running headless\n";
         }
     }
-    const bool headless = !window;
-    std::unique_ptr<GameSession> session = GameSession::open(
-        options, registry, window.get(), messages,
+    run->headless_ = !run->window_;
+    run->session_ = GameSession::open(
+        options, registry, run->window_.get(), messages,
         std::make_shared<platform::RepeatFoldingSink>(std::make_shared<platform::StderrLogSink>()));
-    if (!session) {
-        return 1;
+    if (!run->session_) {
+        return nullptr;
     }
-    platform::World& world = session->world();
-    if (input) {
-        world.setInputSource(input.get());
-    } else if (window) {
-        world.setInputSource(&window->input());
+    platform::World& world = run->session_->world();
+    if (run->input_) {
+        world.setInputSource(run->input_.get());
+    } else if (run->window_) {
+        world.setInputSource(&run->window_->input());
     }
-    if (recorder) {
+    if (run->recorder_) {
         world.setInputObserver(
-            [&recorder](double time, const platform::InputEvent& e) { recorder->record(time, e); });
+            [recorder = &*run->recorder_](double time, const platform::InputEvent& e) {
+                recorder->record(time, e);
+            });
     }
 
     if (!world.loadSceneNow(options.scene)) {
         messages << "zhuxi: cannot start scene \"" << options.scene << "\" from "
                  << options.contentDir << "\n";
-        return 1;
+        return nullptr;
     }
     // Play runs until the window closes unless a length is asked for.
-    const std::uint64_t frames =
-        options.frames ? *options.frames
-        : headless || options.seconds
-            ? static_cast<std::uint64_t>(std::llround(options.seconds.value_or(10) * 60))
-            : std::numeric_limits<std::uint64_t>::max();
-    FrameClock clock;
-    std::uint64_t ran = 0;
-    while (ran < frames && !world.quitRequested() && !(window && window->closeRequested())) {
-        if (window && world.suspended()) {
-            // Nothing moves until the player is back: sleep until the system has news.
-            window->waitForEvent(kSuspendedWaitMs);
-        }
-        session->step(headless ? kHeadlessFrameTime : clock.next());
-        ++ran;
+    run->frames_ = options.frames ? *options.frames
+                   : run->headless_ || options.seconds
+                       ? static_cast<std::uint64_t>(std::llround(options.seconds.value_or(10) * 60))
+                       : std::numeric_limits<std::uint64_t>::max();
+    exitCode = 0;
+    return run;
+}
+
+bool GameRun::finished() const {
+    return ran_ >= frames_ || (window_ && window_->closeRequested());
+}
+
+bool GameRun::quitRequested() const {
+    return session_->world().quitRequested();
+}
+
+void GameRun::step() {
+#ifndef __EMSCRIPTEN__
+    if (window_ && session_->world().suspended()) {
+        // Nothing moves until the player is back: sleep until the system has news.
+        window_->waitForEvent(kSuspendedWaitMs);
     }
-    messages << "zhuxi: ran " << ran << (headless ? " headless" : "") << " frames of scene \""
-             << options.scene << "\", now in \"" << world.activeSceneName() << "\"\n";
-    for (const std::string& error : session->screen().errors()) {
+#endif
+    session_->step(headless_ ? kHeadlessFrameTime : clock_.next());
+    ++ran_;
+}
+
+int GameRun::finish(std::ostream& messages) {
+    platform::World& world = session_->world();
+    messages << "zhuxi: ran " << ran_ << (headless_ ? " headless" : "") << " frames of scene \""
+             << options_.scene << "\", now in \"" << world.activeSceneName() << "\"\n";
+    for (const std::string& error : session_->screen().errors()) {
         messages << "zhuxi: screenshot failed: " << error << "\n";
     }
-    const auto untaken = session->screen().pendingScreenshots();
+    const auto untaken = session_->screen().pendingScreenshots();
     for (const auto& [seconds, file] : untaken) {
         messages << "zhuxi: no screenshot " << file << ": the run ended at " << world.time().time
                  << " s, before " << seconds << " s\n";
     }
-
-    if (options.dumpStore && !dumpStore(session->store(), *options.dumpStore)) {
-        messages << "zhuxi: cannot write store dump " << *options.dumpStore << "\n";
+    if (recorder_) {
+        recordFile_.flush();
+    }
+    if (options_.dumpStore && !dumpStore(session_->store(), *options_.dumpStore)) {
+        messages << "zhuxi: cannot write store dump " << *options_.dumpStore << "\n";
         return 1;
     }
     return untaken.empty() ? 0 : 1;
+}
+
+int runGame(const Options& options, const platform::ComponentRegistry& registry,
+            std::ostream& messages) {
+    int exitCode = 0;
+    std::unique_ptr<GameRun> run = GameRun::open(options, registry, messages, exitCode);
+    if (!run) {
+        return exitCode;
+    }
+#ifdef __EMSCRIPTEN__
+    runInPage(std::move(run), messages);
+    return 0;
+#else
+    while (!run->finished() && !run->quitRequested()) {
+        run->step();
+    }
+    return run->finish(messages);
+#endif
 }
 
 }  // namespace zhuxi

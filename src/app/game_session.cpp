@@ -129,7 +129,7 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
       software_(window ? nullptr : softwareDevice(options, log_.log)),
       fonts_(std::make_unique<FontOnFirstUse>(options.contentDir / "fonts", log_.log)),
       store_(store ? std::move(store)
-                   : platform::openSqliteStoreBackend(data / "progress.db", log_.log)),
+                   : platform::openPlatformStoreBackend(data / "progress.db", log_.log)),
       random_(options.seed),
       content_(options.contentDir, registry),
       audio_(audioDevice(options, window != nullptr, log_.log)),

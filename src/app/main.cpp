@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
                      "without asking)\n";
         options.headless = true;
     }
-    platform::ComponentRegistry registry;
+    // Static: in a web page, main() returns while the game goes on using it.
+    static platform::ComponentRegistry registry;
     zhuxi::registerAllComponents(registry);
     return zhuxi::runGame(options, registry, std::cerr);
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <type_traits>
+
+#include "platform/math/number_text.h"
 
 #include "platform/log/log.h"
 
@@ -23,9 +26,13 @@ std::string quoted(const std::string& value) {
 
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc{} && ptr == end;
+    if constexpr (std::is_floating_point_v<T>) {
+        return platform::parseDecimal(text, out) == platform::NumberParse::Ok;
+    } else {
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+        return ec == std::errc{} && ptr == end;
+    }
 }
 
 bool parseScreen(const std::string& text, platform::Vec2& out) {

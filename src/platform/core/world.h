@@ -109,6 +109,8 @@ public:
     /// Asks the program to end after this frame.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    /// Forgets a quit request, for a host that keeps running after the game quit (a web page).
+    void resumeAfterQuit() { quitRequested_ = false; }
 
     // Frame -------------------------------------------------------------------------------------
     /// Runs one frame of `deltaTime` seconds. While the world is suspended a frame only samples

@@ -1,14 +1,13 @@
 #include "platform/input/input_script.h"
 
-#include <array>
+#include "platform/math/number_text.h"
+
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
-#include <system_error>
 
 namespace platform {
 
@@ -43,16 +42,16 @@ std::vector<std::string_view> splitWords(std::string_view line) {
 
 enum class Number { Ok, NotANumber, NotFinite, OutOfRange };
 
-// from_chars, unlike strtod, ignores the locale, so a script reads the same everywhere.
+// Read without the locale, so a script reads the same everywhere.
 template <class T>
 Number parseNumber(std::string_view word, T& value) {
-    const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (ec == std::errc::result_out_of_range) {
-        return Number::OutOfRange;
-    }
-    if (ec != std::errc{} || ptr != end) {
-        return Number::NotANumber;
+    switch (parseDecimal(word, value)) {
+        case NumberParse::OutOfRange:
+            return Number::OutOfRange;
+        case NumberParse::Invalid:
+            return Number::NotANumber;
+        case NumberParse::Ok:
+            break;
     }
     return std::isfinite(value) ? Number::Ok : Number::NotFinite;
 }
@@ -122,7 +121,7 @@ private:
             return;
         }
         const std::string_view name = words[1];
-        const std::span<const std::string_view> args(words.begin() + 2, words.end());
+        const std::span<const std::string_view> args(words.data() + 2, words.size() - 2);
         std::size_t used = 0;
         if (name == "down" || name == "move" || name == "up" || name == "tap") {
             if (!parsePosition(name, args, entry.event.position)) {
@@ -217,18 +216,11 @@ InputEvent releaseOf(const InputEvent& press) {
 }
 
 void appendFixed6(std::string& line, double value) {
-    std::array<char, 400> buffer;  // room for any finite double in fixed notation
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, 6);
-    assert(ec == std::errc{} && "time does not fit the buffer");
-    line.append(buffer.data(), end);
+    line += formatFixed(value, 6);
 }
 
 void appendShortest(std::string& line, float value) {
-    std::array<char, 64> buffer;
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    assert(ec == std::errc{} && "position does not fit the buffer");
-    line.append(buffer.data(), end);
+    line += formatShortest(value);
 }
 
 }  // namespace

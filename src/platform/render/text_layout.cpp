@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/math/number_text.h"
+
 namespace platform {
 
 std::u32string decodeUtf8(std::string_view s) {
@@ -103,8 +105,7 @@ std::optional<float> parseSize(std::u32string_view v) {
         s.push_back(static_cast<char>(c));
     }
     float value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || value <= 0) {
+    if (parseDecimal(s, value) != NumberParse::Ok || !(value > 0)) {
         return std::nullopt;
     }
     return value;

@@ -1,8 +1,8 @@
 #include "platform/store/progress_store.h"
 
-#include <bit>
 #include <cassert>
 #include <utility>
+#include "platform/math/number_text.h"
 
 namespace platform {
 namespace {
@@ -18,8 +18,7 @@ bool holds(const StoreValue& held, std::int32_t value) {
 // Bitwise, so that 0.0 and -0.0 count as different values and a NaN as equal to itself.
 bool holds(const StoreValue& held, float value) {
     const auto* current = std::get_if<float>(&held);
-    return current != nullptr &&
-           std::bit_cast<std::uint32_t>(*current) == std::bit_cast<std::uint32_t>(value);
+    return current != nullptr && floatBits(*current) == floatBits(value);
 }
 
 bool holds(const StoreValue& held, std::string_view value) {

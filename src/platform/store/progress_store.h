@@ -121,4 +121,8 @@ std::unique_ptr<StoreBackend> makeSessionOnlyStoreBackend();
 /// never written. Write failures are reported to `log` once until saving works again.
 std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path& file, Log& log);
 
+/// The game's own store: the SQLite file at `file`; in a web page, each change is also handed
+/// on to the page's lasting storage soon after it is written.
+std::unique_ptr<StoreBackend> openPlatformStoreBackend(const std::filesystem::path& file, Log& log);
+
 }  // namespace platform

@@ -1,9 +1,5 @@
 #include "platform/audio/openal/openal_audio_device.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <cmath>
 #include <optional>
 #include <string>
@@ -11,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/clip_stream.h"
+#include "platform/audio/openal/openal_extensions.h"
 #include "platform/audio/openal/openal_stream.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/log/log.h"

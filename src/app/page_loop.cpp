@@ -1,0 +1,96 @@
+#include "app/page_loop.h"
+
+#include <emscripten.h>
+
+#include <ostream>
+#include <string>
+
+#include "app/game_run.h"
+#include "app/game_session.h"
+
+namespace zhuxi {
+namespace {
+
+// A headless run gives the browser its thread back this often.
+constexpr double kHeadlessSliceMs = 40;
+
+struct PageRun {
+    std::unique_ptr<GameRun> run;
+    std::ostream* messages = nullptr;
+    bool firstFrameShown = false;
+};
+
+PageRun* page = nullptr;
+
+void end(PageRun& p) {
+    emscripten_cancel_main_loop();
+    const int code = p.run->finish(*p.messages);
+    EM_ASM(
+        {
+            if (Module.runEnded)
+                Module.runEnded($0);
+        },
+        code);
+}
+
+void frame(void* arg) {
+    PageRun& p = *static_cast<PageRun*>(arg);
+    if (p.run->finished()) {
+        end(p);
+        return;
+    }
+    if (p.run->quitRequested()) {
+        // The page cannot close itself; it says the game closed, saved, and waits for a tap.
+        emscripten_pause_main_loop();
+        EM_ASM({
+            if (Module.gameQuit)
+                Module.gameQuit();
+        });
+        return;
+    }
+    const double started = emscripten_get_now();
+    if (p.run->headless()) {
+        do {
+            p.run->step();
+        } while (!p.run->finished() && !p.run->quitRequested() &&
+                 emscripten_get_now() - started < kHeadlessSliceMs);
+    } else {
+        p.run->step();
+    }
+    const double work = emscripten_get_now() - started;
+    EM_ASM(
+        {
+            if (Module.frameDone)
+                Module.frameDone($0, $1);
+        },
+        work, p.firstFrameShown ? 0 : 1);
+    p.firstFrameShown = true;
+}
+
+}  // namespace
+
+void runInPage(std::unique_ptr<GameRun> run, std::ostream& messages) {
+    page = new PageRun{std::move(run), &messages};
+    // The loop unwinds main(); everything it needs lives in `page` from here on.
+    emscripten_set_main_loop_arg(frame, page, 0, true);
+}
+
+}  // namespace zhuxi
+
+// The scene being played, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zhuxi_active_scene() {
+    static std::string name;
+    name = zhuxi::page ? zhuxi::page->run->session().world().activeSceneName() : "";
+    return name.c_str();
+}
+
+// Called by the page after its "game closed" screen is tapped.
+extern "C" EMSCRIPTEN_KEEPALIVE void zhuxi_return_to_title() {
+    if (!zhuxi::page) {
+        return;
+    }
+    platform::World& world = zhuxi::page->run->session().world();
+    world.resumeAfterQuit();
+    world.loadSceneNow("Title");
+    emscripten_resume_main_loop();
+}

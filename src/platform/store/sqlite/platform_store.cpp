@@ -1,0 +1,11 @@
+#include "platform/store/progress_store.h"
+
+namespace platform {
+
+// A native SQLite file is durable once a write returns.
+std::unique_ptr<StoreBackend> openPlatformStoreBackend(const std::filesystem::path& file,
+                                                       Log& log) {
+    return openSqliteStoreBackend(file, log);
+}
+
+}  // namespace platform

@@ -1,0 +1,250 @@
+// The web build in headless Chromium on an emulated landscape touch phone (844x390 CSS px,
+// pixel ratio 2), touched through CDP touch events, served from 127.0.0.1.
+//
+// usage: node browser_test.mjs SITE_DIR NATIVE_ZHUXI CHAPTER_ONE_INPUT OUT_DIR [CASE...]
+// Page state is read through CDP Runtime.evaluate without a user gesture: puppeteer's own
+// evaluate counts as one and would let the page start its audio by itself.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [site, nativeGame, chapterOneInput, outDir, ...only] = process.argv.slice(2);
+fs.mkdirSync(outDir, { recursive: true });
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.txt': 'text/plain',
+};
+
+// A static server for the site; `extra` maps URL paths to other files (the input recording).
+function serve(extra = {}) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const file = extra[url.pathname] || path.join(site, url.pathname === '/' ? 'index.html' : url.pathname);
+    if (!file.startsWith(site) && !Object.values(extra).includes(file)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, bytes) => {
+      if (error) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      res.end(bytes);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zhuxi-chromium-'));
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+      '--autoplay-policy=document-user-activation-required'],
+  });
+}
+
+async function phone(browser) {
+  const page = await browser.newPage();
+  await page.emulate({
+    userAgent: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36',
+    viewport: { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const read = async (expression) => {
+    const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(expression + ': ' + r.exceptionDetails.text);
+    return r.result.value;
+  };
+  const waitFor = async (expression, timeoutMs, what) => {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+      const value = await read(expression).catch(() => undefined);
+      if (value) return value;
+      if (Date.now() > until) throw new Error('timed out waiting for ' + what);
+      await sleep(100);
+    }
+  };
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const tap = async (x, y) => {
+    await touch('touchStart', [{ x, y, id: 1 }]);
+    await sleep(80);
+    await touch('touchEnd', []);
+  };
+  const scene = () => read('Module.UTF8ToString(Module._zhuxi_active_scene())');
+  return { page, cdp, errors, read, waitFor, touch, tap, scene };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const firstFrame = (p) => p.waitFor('Module.timings.firstFrame', 60000, 'the first frame');
+const restLoaded = (p) => p.waitFor('Module.restLoaded', 60000, 'the rest of the content');
+// The game area inside the canvas: 16:9, letterboxed in the 844x390 viewport.
+const area = { x: (844 - 390 * 16 / 9) / 2, y: 0, w: 390 * 16 / 9, h: 390 };
+const at = (fx, fy) => ({ x: area.x + fx * area.w, y: area.y + fy * area.h });
+const PLAY = at(0.5, 0.88);  // 「點一下畫面開始」
+
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function startStory(p, base) {
+  await p.page.goto(base);
+  await firstFrame(p);
+  await restLoaded(p);
+  await tapPlay(p);
+}
+
+// Play answers once the title's opening has played; a player taps again until it does.
+async function tapPlay(p) {
+  for (let i = 0; i < 20 && await p.scene() === 'Title'; i++) {
+    await sleep(1000);
+    await p.tap(PLAY.x, PLAY.y);
+  }
+  await p.waitFor('Module.UTF8ToString(Module._zhuxi_active_scene()) !== "Title"', 5000, 'leaving the title');
+}
+
+// Drags the stick toward (dx, dy) CSS px for `ms`, in steps, as a thumb does.
+async function holdStick(p, dx, dy, ms) {
+  const s = at(0.86, 0.8);
+  await p.touch('touchStart', [{ x: s.x, y: s.y, id: 1 }]);
+  for (let i = 1; i <= 5; i++) {
+    await p.touch('touchMove', [{ x: s.x + dx * i / 5, y: s.y + dy * i / 5, id: 1 }]);
+    await sleep(30);
+  }
+  await sleep(ms);
+  await p.touch('touchEnd', []);
+}
+
+const cases = {
+  async firstFrame(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base);
+    const t = await firstFrame(p);
+    expect(await p.scene() === 'Title', 'the game starts on the title');
+    await p.page.screenshot({ path: path.join(outDir, 'web-title.png') });
+    await restLoaded(p);
+    expect(p.errors.length === 0, 'errors on the page: ' + p.errors.join('; '));
+    return `first frame at ${Math.round(t)} ms`;
+  },
+
+  async titleTapReachesStory1(base, browser) {
+    const p = await phone(browser);
+    await startStory(p, base);
+    const scene = await p.scene();
+    expect(scene === 'Story1', 'the title led to ' + scene);
+    await sleep(1500);
+    await p.page.screenshot({ path: path.join(outDir, 'web-story1.png') });
+    expect(p.errors.length === 0, 'errors on the page: ' + p.errors.join('; '));
+  },
+
+  async audioRunsAfterTheFirstTap(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base);
+    await firstFrame(p);
+    await restLoaded(p);
+    const before = await p.read('Module.audioStates()');
+    expect(before.length > 0, 'the game made no audio context');
+    expect(before.every((s) => s !== 'running'), 'audio ran before any gesture: ' + before);
+    await p.tap(20, 20);
+    await p.waitFor('Module.audioStates().every((s) => s === "running")', 5000, 'audio after the tap');
+  },
+
+  async stickWalksToTheNextMap(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base + '?args=--scene%20Mpark1');
+    await firstFrame(p);
+    await restLoaded(p);
+    await sleep(1500);
+    for (let i = 0; i < 12 && await p.scene() === 'Mpark1'; i++) {
+      // The map may open with a narration; taps on its box move it on.
+      for (let t = 0; t < 3; t++) {
+        await p.tap(at(0.5, 0.85).x, at(0.5, 0.85).y);
+        await sleep(400);
+      }
+      if (i === 1) await p.page.screenshot({ path: path.join(outDir, 'web-stick.png') });
+      await holdStick(p, 60, 0, 1500);
+    }
+    const scene = await p.scene();
+    expect(scene !== 'Mpark1', 'walking right for 18 s did not leave Mpark1');
+  },
+
+  async storeSurvivesAReload(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base + '?args=--scene%20Mpark1');
+    await firstFrame(p);
+    await p.waitFor('Module.syncs > 0 && !Module.syncPending()', 10000, 'the store saved');
+    await p.page.goto(base);
+    await firstFrame(p);
+    await restLoaded(p);
+    await tapPlay(p);
+    const scene = await p.scene();
+    expect(scene === 'Mpark1', 'after the reload the title went to ' + scene + ', not the saved Mpark1');
+  },
+
+  async startsOffline(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base);
+    await firstFrame(p);
+    await p.waitFor('navigator.serviceWorker.ready.then((r) => !!r.active)', 60000, 'the offline worker');
+    await p.waitFor('caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n).then((c) => c.keys())))).then((l) => l.flat().length >= 10)', 60000, 'the cached files');
+    await p.page.setOfflineMode(true);
+    await p.page.reload();
+    await firstFrame(p);
+    await restLoaded(p);
+    expect(await p.scene() === 'Title', 'offline, the game did not start on the title');
+  },
+
+  async chapterOneReplaysToTheNativeStore(base, browser, server) {
+    const text = fs.readFileSync(chapterOneInput, 'utf8');
+    const times = text.split('\n').map((l) => parseFloat(l)).filter((t) => Number.isFinite(t));
+    const frames = Math.ceil(times[times.length - 1] * 60) + 600;
+    const native = path.join(outDir, 'native-store.json');
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'zhuxi-native-'));
+    const run = spawnSync(nativeGame, ['--headless', '--input', chapterOneInput, '--frames', String(frames),
+      '--data-dir', data, '--dump-store', native], { encoding: 'utf8' });
+    expect(run.status === 0, 'the native replay failed: ' + run.stderr);
+    const p = await phone(browser);
+    const args = `--headless --input /input.txt --frames ${frames} --dump-store /tmp/store.json`;
+    await p.page.goto(`${base}?input=/chapter_one.input&args=${encodeURIComponent(args)}`);
+    await p.waitFor('Module.exitCode !== null', 600000, 'the end of the replay');
+    expect(await p.read('Module.exitCode') === 0, 'the web replay failed');
+    const web = await p.read('new TextDecoder().decode(FS.readFile("/tmp/store.json"))');
+    fs.writeFileSync(path.join(outDir, 'web-store.json'), web);
+    const expected = fs.readFileSync(native, 'utf8');
+    expect(JSON.parse(expected).Map, 'the native replay saved no map');
+    expect(web === expected, 'the stores differ (see ' + outDir + ')');
+    return `${frames} frames, ${Object.keys(JSON.parse(web)).length} keys`;
+  },
+};
+
+const server = await serve({ '/chapter_one.input': chapterOneInput });
+const base = `http://127.0.0.1:${server.address().port}/`;
+let failed = 0;
+for (const [name, run] of Object.entries(cases)) {
+  if (only.length && !only.includes(name)) continue;
+  const browser = await launch();
+  const started = Date.now();
+  try {
+    const note = await run(base, browser, server);
+    console.log(`ok   ${name} (${Date.now() - started} ms)${note ? ': ' + note : ''}`);
+  } catch (error) {
+    failed++;
+    console.log(`FAIL ${name}: ${error.message}`);
+  } finally {
+    await browser.close();
+  }
+}
+server.close();
+process.exit(failed ? 1 : 0);

@@ -28,6 +28,9 @@ struct Bitmap {
 
 /// A PNG file read into memory; none when it is missing or not a readable image.
 std::optional<Bitmap> loadPng(const std::filesystem::path& file);
+/// Frees what the decoder keeps for the calling thread; a thread of our own that called
+/// `loadPng` calls this before it ends.
+void releaseDecoderThreadState();
 /// Writes a PNG file; false when it cannot be written.
 bool savePng(const Bitmap& image, const std::filesystem::path& file);
 

@@ -98,6 +98,7 @@ void PictureLoader::work() {
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) {
+            releaseDecoderThreadState();
             return;
         }
         Job job = std::move(queue_.front());

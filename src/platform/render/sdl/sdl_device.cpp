@@ -249,6 +249,11 @@ std::optional<Bitmap> loadPng(const std::filesystem::path& file) {
     return image;
 }
 
+// SDL frees its per-thread data (the error text IMG_Load may set) only for threads it started.
+void releaseDecoderThreadState() {
+    SDL_TLSCleanup();
+}
+
 bool savePng(const Bitmap& image, const std::filesystem::path& file) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba8*>(image.pixels.data()),
                                                         image.width, image.height, 32,

@@ -84,6 +84,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zhuxi_active_scene() {
     return name.c_str();
 }
 
+// Called by the page as it is hidden. A hidden page gets no frames, so this one frame takes the
+// window's news at once: the game pauses and folds its store before the page copies it.
+extern "C" EMSCRIPTEN_KEEPALIVE void zhuxi_page_hidden() {
+    if (zhuxi::page && !zhuxi::page->run->finished() && !zhuxi::page->run->quitRequested()) {
+        zhuxi::page->run->step();
+    }
+}
+
+// Whether the game stands still, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int zhuxi_suspended() {
+    return zhuxi::page && zhuxi::page->run->session().world().suspended() ? 1 : 0;
+}
+
 // Called by the page after its "game closed" screen is tapped.
 extern "C" EMSCRIPTEN_KEEPALIVE void zhuxi_return_to_title() {
     if (!zhuxi::page) {

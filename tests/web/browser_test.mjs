@@ -193,6 +193,22 @@ const cases = {
     expect(scene === 'Mpark1', 'after the reload the title went to ' + scene + ', not the saved Mpark1');
   },
 
+  async hiddenPagePausesAndSaves(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base + '?args=--scene%20Mpark1');
+    await firstFrame(p);
+    await p.waitFor('Module.syncs > 0 && !Module.syncPending()', 10000, 'the first save');
+    const synced = await p.read('Module.syncs');
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await p.waitFor('document.visibilityState === "hidden"', 5000, 'the page hidden');
+    expect(await p.read('Module._zhuxi_suspended()') === 1, 'the game went on while hidden');
+    await p.waitFor(`Module.syncs > ${synced} && !Module.syncPending()`, 5000, 'a save as the page hid');
+    await p.page.bringToFront();
+    await p.waitFor('document.visibilityState === "visible" && Module._zhuxi_suspended() === 0', 5000, 'the game going on');
+    expect(await p.scene() === 'Mpark1', 'the game left its scene');
+  },
+
   async startsOffline(base, browser) {
     const p = await phone(browser);
     await p.page.goto(base);

@@ -19,7 +19,7 @@ target_compile_definitions(zhuxi PRIVATE ZHUXI_CONTENT_DIR="/content")
 target_link_options(zhuxi PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
     "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,UTF8ToString]"
-    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene]")
+    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene,_zhuxi_page_hidden,_zhuxi_suspended]")
 
 # The two content packages, split by what the title scene refers to.
 set(packages ${site}/title.data ${site}/title.js ${site}/rest.data ${site}/rest.js)

@@ -160,6 +160,7 @@ var Module = (function () {
   page.frameDone = (workMs, first) => {
     if (first) {
       page.timings.firstFrame = performance.now();
+      document.addEventListener('visibilitychange', onVisibility);
       if (startsOnTitle) fetchRest();
     }
     page.frameWork.push(workMs);
@@ -180,15 +181,18 @@ var Module = (function () {
     Module._zhuxi_return_to_title();
   });
 
-  // --- The page in the background: pause the sound and save at once. ---
-  document.addEventListener('visibilitychange', () => {
+  // --- The page in the background: the game pauses, the sound stops, the saves are copied. ---
+  // Listened to from the first frame on, after the game's window, so that the window has the
+  // news when the game is asked to take it.
+  function onVisibility() {
     if (document.visibilityState === 'hidden') {
+      Module._zhuxi_page_hidden();
       suspendAudio();
       sync();
     } else if (gestured && !notice('closed').classList.contains('shown')) {
       resumeAudio();
     }
-  });
+  }
   window.addEventListener('pagehide', sync);
 
   window.addEventListener('error', (event) => {

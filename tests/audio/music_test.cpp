@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "audio/music.h"
 #include "app/game_fixture.h"
+#include "audio/music.h"
 #include "platform/audio/audio_source.h"
 
 namespace zhuxi::test {
@@ -146,6 +146,7 @@ namespace {
 
 TEST_F(MusicTest, TheWholeMusicTableRunsOnOpenAlWithoutErrors) {
     ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     audio = platform::openAudioDevice({root, log});
     world.setService<platform::AudioDevice>(audio.get());
     ASSERT_EQ(audio->backendName(), "openal");

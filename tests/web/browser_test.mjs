@@ -159,6 +159,11 @@ const cases = {
     expect(before.every((s) => s !== 'running'), 'audio ran before any gesture: ' + before);
     await p.tap(20, 20);
     await p.waitFor('Module.audioStates().every((s) => s === "running")', 5000, 'audio after the tap');
+    // The game's master stage sits between the mix and the speakers and bounds every sample.
+    const master = await p.read(`Object.values(AL.contexts).map((c) => c.master instanceof WaveShaperNode
+        ? Math.max(...c.master.curve.map(Math.abs)) : -1)`);
+    expect(master.length > 0 && master.every((peak) => peak > 0.85 && peak < 0.8913),
+           'the mix does not end in the soft clip under -1 dBFS: ' + master);
   },
 
   async stickWalksToTheNextMap(base, browser) {

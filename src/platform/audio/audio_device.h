@@ -72,6 +72,17 @@ struct VoiceInfo {
     bool loop = false;
 };
 
+/// Where a device's mix goes, for the log and for tests.
+struct AudioOutputInfo {
+    /// "SDL pulseaudio", "OpenAL device", "offline mix", "none", ...
+    std::string route;
+    /// 0 when the backend does not say.
+    int sampleRate = 0;
+    int bufferFrames = 0;
+    /// Frames our master stage holds the mix back; -1 without one (0: one that adds none).
+    int masterLatencyFrames = -1;
+};
+
 /// The audio output: clips, voices and the mixer. Components reach it through
 /// `world.service<AudioDevice>()`, so it must be set before a scene with audio sources loads
 /// and outlive (or be unset before) the world.
@@ -129,6 +140,8 @@ public:
     /// still taken and sound on resume.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
+
+    virtual AudioOutputInfo outputInfo() const = 0;
 
     /// Every sounding voice, in voice order.
     std::vector<VoiceInfo> voices() const;

@@ -11,14 +11,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_fixture.h"
+#include "platform/audio/master_limiter.h"
 
 namespace platform::audio_test {
 namespace {
 
 // OpenAL Soft reads its driver list once per process, when the first device opens: every test
-// here sets it first. CTest runs each test in a process of its own.
-std::unique_ptr<AudioDevice> openWithDrivers(const char* drivers, const AudioDeviceConfig& config) {
+// here sets it first. CTest runs each test in a process of its own. SDL's silent output keeps
+// time like a sound card.
+std::unique_ptr<AudioDevice> openWithDrivers(const char* drivers, const AudioDeviceConfig& config,
+                                             const char* sdlDriver = "dummy") {
     ::setenv("ALSOFT_DRIVERS", drivers, 1);
+    ::setenv("SDL_AUDIODRIVER", sdlDriver, 1);
     return openAudioDevice(config);
 }
 
@@ -141,7 +145,7 @@ TEST(OpenAlAudio, FallsBackToTheNullDeviceWhenNoOutputOpens) {
             TempContent content;
             content.addWav("Music/Se/Beep", 1);
             AudioWorld audio(content.root(), [](const AudioDeviceConfig& config) {
-                return openWithDrivers("no-such-driver", config);
+                return openWithDrivers("no-such-driver", config, "no-such-driver");
             });
             AudioSource& se = audio.addSource("Se(Clone)", "Music/Se/Beep");
             se.play();
@@ -187,7 +191,7 @@ TEST(OpenAlAudio, PausedOutputHoldsEveryVoiceWhereItStands) {
 }
 
 // Three loud tones at once with both groups raised to +4 dB sum to about four times full scale:
-// the limiter on the final mix holds the output under full scale instead of clipping it.
+// the master stage holds every sample of the output under its ceiling, from the first on.
 TEST(OpenAlAudio, TheOfflineMixIsRenderedWithTheWorldsClockAndLimitedUnderFullScale) {
     TempContent content;
     for (const char* clip : {"Music/Se/A", "Music/Se/B", "Music/Se/C"}) {
@@ -199,6 +203,7 @@ TEST(OpenAlAudio, TheOfflineMixIsRenderedWithTheWorldsClockAndLimitedUnderFullSc
             return openOfflineMixDevice(config, mixFile);
         });
         ASSERT_EQ(audio.device().backendName(), "openal");
+        EXPECT_GT(audio.device().outputInfo().masterLatencyFrames, 0);
         ASSERT_TRUE(audio.device().mixer().setFloat("Se", 4));
         for (const char* clip : {"Music/Se/A", "Music/Se/B", "Music/Se/C"}) {
             audio.addSource(clip, clip).play();
@@ -214,23 +219,50 @@ TEST(OpenAlAudio, TheOfflineMixIsRenderedWithTheWorldsClockAndLimitedUnderFullSc
     std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
     sf_readf_float(in, samples.data(), info.frames);
     sf_close(in);
-    // The limiter takes a few milliseconds to catch a sudden start; after that the crests only
-    // touch full scale, where a hard clip flattens a long run of every cycle (about 30 samples
-    // here).
-    const std::size_t settled = 44100 / 20;
     float peak = 0;
-    std::size_t longestFlat = 0;
-    for (std::size_t channel = 0; channel < 2; ++channel) {
-        std::size_t flat = 0;
-        for (std::size_t frame = settled; frame < samples.size() / 2; ++frame) {
-            const float s = std::fabs(samples[frame * 2 + channel]);
-            peak = std::max(peak, s);
-            flat = s >= 0.999f ? flat + 1 : 0;
-            longestFlat = std::max(longestFlat, flat);
-        }
+    for (float s : samples) {
+        peak = std::max(peak, std::fabs(s));
     }
-    EXPECT_GT(peak, 0.5f) << "the tones are heard";
-    EXPECT_LE(longestFlat, 6u) << "samples in a row at full scale";
+    EXPECT_GT(peak, 0.85f) << "the tones are heard, held at the ceiling";
+    EXPECT_LE(peak, kMasterCeiling);
+}
+
+// Live, the mix goes through our master stage into SDL's output; where that cannot open,
+// OpenAL plays on its own device (with its own limiter) and the log says why.
+TEST(OpenAlAudio, TheLiveMixGoesThroughTheMasterStageOrSaysWhyNot) {
+    struct Case {
+        const char* sdlDriver;
+        std::string route;
+        bool mastered;
+        std::size_t linesAboutIt;
+    };
+    const Case cases[] = {
+        {"dummy", "SDL dummy", true, 0},
+        {"no-such-driver", "OpenAL device", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sdlDriver);
+        TempContent content;
+        content.addWav("Music/Se/Beep", 1);
+        AudioWorld audio(content.root(), [&](const AudioDeviceConfig& config) {
+            return openWithDrivers("null", config, c.sdlDriver);
+        });
+        ASSERT_EQ(audio.device().backendName(), "openal");
+        const AudioOutputInfo output = audio.device().outputInfo();
+        EXPECT_EQ(output.route, c.route);
+        EXPECT_EQ(output.masterLatencyFrames > 0, c.mastered);
+        if (c.mastered) {
+            EXPECT_GE(output.sampleRate, 8000);
+            // What the master stage and the output add, in ms: an effect still starts with the tap.
+            EXPECT_LE(
+                1000.0 * (output.bufferFrames + output.masterLatencyFrames) / output.sampleRate,
+                30.0);
+        }
+        EXPECT_EQ(audio.linesContaining("OpenAL plays on the device"), c.linesAboutIt);
+        AudioSource& se = audio.addSource("Se(Clone)", "Music/Se/Beep");
+        se.play();
+        EXPECT_TRUE(pumpUntil(audio, [&] { return se.time() > 0.1f; })) << "it is heard";
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ public:
 
     std::string_view backendName() const override { return "null"; }
     float backendListenerGain() const override { return listenerGain_; }
+    AudioOutputInfo outputInfo() const override { return {"none", 0, 0, -1}; }
 
     const std::deque<Started>& started() const { return started_; }
     void clearStarted() { started_.clear(); }

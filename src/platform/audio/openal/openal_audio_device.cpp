@@ -6,9 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/audio_output.h"
 #include "platform/audio/clip_stream.h"
+#include "platform/audio/master_limiter.h"
 #include "platform/audio/openal/openal_extensions.h"
 #include "platform/audio/openal/openal_stream.h"
+#include "platform/audio/openal/openal_web_master.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/log/log.h"
 
@@ -25,11 +28,13 @@ std::string alErrorText(ALenum error) {
 
 constexpr int kMixRate = 44100;
 
-/// The offline mix: a loopback device rendered on demand into a WAV file.
-struct OfflineMix {
+/// Where a loopback device's mix goes once our master stage has limited it: a live output
+/// that asks for it on its own thread, or a WAV file written as the world's clock moves on.
+struct MasteredMix {
     LPALCRENDERSAMPLESSOFT render = nullptr;
+    int sampleRate = kMixRate;
+    std::unique_ptr<AudioOutput> output;
     std::unique_ptr<FloatWavWriter> file;
-    double owedFrames = 0;
 };
 
 /// The device, its context and the sources made for it, released in reverse order.
@@ -63,13 +68,25 @@ struct OpenAlHandles {
 class OpenAlAudioDevice final : public AudioDevice {
 public:
     OpenAlAudioDevice(const AudioDeviceConfig& config, OpenAlHandles handles,
-                      std::optional<OfflineMix> mix)
+                      std::optional<MasteredMix> mix, AudioOutputInfo info)
         : AudioDevice(config, static_cast<int>(handles.sources.size())),
           al_(std::move(handles)),
           streams_(al_.sources.size()),
-          mix_(std::move(mix)) {}
+          mix_(std::move(mix)),
+          info_(std::move(info)) {
+        if (mix_) {
+            master_.emplace(mix_->sampleRate, 2);
+            info_.masterLatencyFrames = master_->latencyFrames();
+            if (mix_->output) {
+                mix_->output->start([this](std::span<float> stereo) { renderMastered(stereo); });
+            }
+        }
+    }
 
     ~OpenAlAudioDevice() override {
+        if (mix_) {
+            mix_->output.reset();  // no render after this
+        }
         streams_.clear();
         for (ALuint source : al_.sources) {
             alSourceStop(source);
@@ -83,6 +100,8 @@ public:
     }
 
     std::string_view backendName() const override { return "openal"; }
+
+    AudioOutputInfo outputInfo() const override { return info_; }
 
     float backendListenerGain() const override {
         ALfloat gain = 0;
@@ -191,20 +210,26 @@ private:
         return s.active() ? &s : nullptr;
     }
 
-    // The offline mix moves on with the world's clock, a frame at a time; a sound card's
-    // output runs by itself.
+    /// The loopback device's next stretch of mix, through the master stage.
+    void renderMastered(std::span<float> stereo) {
+        mix_->render(al_.device, stereo.data(), static_cast<ALCsizei>(stereo.size() / 2));
+        master_->process(stereo);
+    }
+
+    // The offline mix moves on with the world's clock, a frame at a time; a live output asks
+    // for the mix by itself.
     void advance(double seconds) override {
-        if (!mix_) {
+        if (!mix_ || !mix_->file) {
             return;
         }
-        mix_->owedFrames += seconds * kMixRate;
-        const auto frames = static_cast<ALCsizei>(std::floor(mix_->owedFrames));
-        if (frames <= 0) {
+        owedFrames_ += seconds * mix_->sampleRate;
+        const auto frames = static_cast<std::size_t>(std::floor(owedFrames_));
+        if (frames == 0) {
             return;
         }
-        mix_->owedFrames -= frames;
-        mixBuffer_.resize(static_cast<std::size_t>(frames) * 2);
-        mix_->render(al_.device, mixBuffer_.data(), frames);
+        owedFrames_ -= static_cast<double>(frames);
+        mixBuffer_.resize(frames * 2);
+        renderMastered(mixBuffer_);
         mix_->file->write(mixBuffer_);
     }
 
@@ -263,6 +288,10 @@ private:
     }
 
     void pauseOutput(bool paused) override {
+        if (mix_ && mix_->output) {
+            mix_->output->setPaused(paused);  // nothing is rendered, so nothing moves
+            return;
+        }
         // Pausing the device keeps every source's state; without the extension the playing
         // sources are paused one by one and only those are started again.
         if (devicePause_ && deviceResume_) {
@@ -320,7 +349,10 @@ private:
     DevicePauseFunction devicePause_ = devicePauseFunction("alcDevicePauseSOFT");
     DevicePauseFunction deviceResume_ = devicePauseFunction("alcDeviceResumeSOFT");
     std::vector<ALuint> heldSources_;
-    std::optional<OfflineMix> mix_;
+    std::optional<MasteredMix> mix_;
+    std::optional<MasterLimiter> master_;  // used on the output's thread only
+    AudioOutputInfo info_;
+    double owedFrames_ = 0;
     std::vector<float> mixBuffer_;
 };
 
@@ -329,46 +361,91 @@ F alcFunction(ALCdevice* device, const char* name) {
     return reinterpret_cast<F>(alcGetProcAddress(device, name));
 }
 
-/// A loopback device of stereo float at 44.1 kHz rendering into `file`.
-std::optional<OfflineMix> openOfflineMix(OpenAlHandles& al, const std::filesystem::path& file,
-                                         std::string& whyNot) {
+/// A loopback device rendering stereo float at `sampleRate`, for our master stage.
+std::optional<MasteredMix> openLoopback(OpenAlHandles& al, int sampleRate, std::string& whyNot) {
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
-        whyNot = "OpenAL cannot render offline (no ALC_SOFT_loopback)";
+        whyNot = "OpenAL cannot render by itself (no ALC_SOFT_loopback)";
         return std::nullopt;
     }
     const auto open =
         alcFunction<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
-    OfflineMix mix;
+    const auto supported =
+        alcFunction<LPALCISRENDERFORMATSUPPORTEDSOFT>(nullptr, "alcIsRenderFormatSupportedSOFT");
+    MasteredMix mix;
     mix.render = alcFunction<LPALCRENDERSAMPLESSOFT>(nullptr, "alcRenderSamplesSOFT");
+    mix.sampleRate = sampleRate;
     al.device = open ? open(nullptr) : nullptr;
-    if (!al.device || !mix.render) {
+    if (!al.device || !mix.render || !supported) {
         whyNot = "no OpenAL loopback device could be opened";
         return std::nullopt;
     }
-    mix.file = std::make_unique<FloatWavWriter>(file, 2, kMixRate);
-    if (!mix.file->ok()) {
-        whyNot = "cannot write the mix to " + file.string();
+    if (supported(al.device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) != ALC_TRUE) {
+        whyNot = "OpenAL cannot render stereo float at " + std::to_string(sampleRate) + " Hz";
         return std::nullopt;
     }
     return mix;
 }
 
-/// Context attributes: the output limiter on the final mix wherever the implementation has one,
-/// and the offline mix's format.
-std::vector<ALCint> contextAttributes(ALCdevice* device, bool offline) {
+/// Context attributes. With our master stage after it, the loopback mix is rendered as it is,
+/// in its format; straight to a device, the implementation's own limiter is asked for
+/// wherever it has one, so that raised groups and many voices are turned down instead of
+/// clipped.
+std::vector<ALCint> contextAttributes(ALCdevice* device, const MasteredMix* mix) {
     std::vector<ALCint> attributes;
-    // The groups may be raised to +4 dB and many voices sum up: the limiter turns the master down
-    // just before it would pass full scale, instead of letting it clip.
-    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
-        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
-    }
-    if (offline) {
+    if (mix) {
         attributes.insert(attributes.end(),
                           {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                           ALC_FLOAT_SOFT, ALC_FREQUENCY, kMixRate});
+                           ALC_FLOAT_SOFT, ALC_FREQUENCY, mix->sampleRate});
+    }
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, mix ? ALC_FALSE : ALC_TRUE});
     }
     attributes.push_back(0);
     return attributes;
+}
+
+/// The device and where its mix goes: into `mixFile` when one is given; otherwise through our
+/// master stage into the platform's output where it can, else OpenAL's own output.
+Result<std::optional<MasteredMix>> openOutput(OpenAlHandles& al,
+                                              const std::filesystem::path& mixFile,
+                                              AudioOutputInfo& info, [[maybe_unused]] Log& log) {
+    std::string whyNot;
+    if (!mixFile.empty()) {
+        auto mix = openLoopback(al, kMixRate, whyNot);
+        if (!mix) {
+            return Error{whyNot};
+        }
+        mix->file = std::make_unique<FloatWavWriter>(mixFile, 2, kMixRate);
+        if (!mix->file->ok()) {
+            return Error{"cannot write the mix to " + mixFile.string()};
+        }
+        info = {"offline mix", kMixRate, 0, -1};
+        return mix;
+    }
+#ifndef __EMSCRIPTEN__
+    // (On the web OpenAL plays through the page's audio graph, which has no loopback.)
+    {
+        if (auto output = openSdlAudioOutput(whyNot)) {
+            if (auto mix = openLoopback(al, output->sampleRate(), whyNot)) {
+                info = {"SDL " + output->driver(), output->sampleRate(), output->bufferFrames(),
+                        -1};
+                mix->output = std::move(output);
+                return mix;
+            }
+            if (al.device) {
+                alcCloseDevice(al.device);
+                al.device = nullptr;
+            }
+        }
+        log.info("audio: " + whyNot + "; OpenAL plays on the device with its own limiter");
+    }
+#endif
+    al.device = alcOpenDevice(nullptr);
+    if (!al.device) {
+        return Error{"no OpenAL output device could be opened"};
+    }
+    info = {"OpenAL device", 0, 0, -1};
+    return std::optional<MasteredMix>{};
 }
 
 }  // namespace
@@ -377,24 +454,21 @@ std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& conf
                                                    std::string& whyNot,
                                                    const std::filesystem::path& mixFile) {
     OpenAlHandles al;
-    std::optional<OfflineMix> mix;
-    if (!mixFile.empty()) {
-        mix = openOfflineMix(al, mixFile, whyNot);
-        if (!mix) {
-            return nullptr;
-        }
-    } else {
-        al.device = alcOpenDevice(nullptr);
-    }
-    if (!al.device) {
-        whyNot = "no OpenAL output device could be opened";
+    AudioOutputInfo info;
+    auto output = openOutput(al, mixFile, info, config.log);
+    if (!output) {
+        whyNot = output.error();
         return nullptr;
     }
-    const std::vector<ALCint> attributes = contextAttributes(al.device, mix.has_value());
+    std::optional<MasteredMix> mix = std::move(*output);
+    const std::vector<ALCint> attributes = contextAttributes(al.device, mix ? &*mix : nullptr);
     al.context = alcCreateContext(al.device, attributes.data());
     if (!al.context || alcMakeContextCurrent(al.context) != ALC_TRUE) {
         whyNot = "no OpenAL context could be made on the output device";
         return nullptr;
+    }
+    if (!mix && installWebMaster()) {
+        info.masterLatencyFrames = 0;
     }
     alGetError();
     for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
@@ -418,7 +492,8 @@ std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& conf
         whyNot = "OpenAL refused the listener gain: " + alErrorText(error);
         return nullptr;
     }
-    return std::make_unique<OpenAlAudioDevice>(config, std::move(al), std::move(mix));
+    return std::make_unique<OpenAlAudioDevice>(config, std::move(al), std::move(mix),
+                                               std::move(info));
 }
 
 }  // namespace platform

@@ -23,6 +23,9 @@ struct MapSceneData {
     std::string cameraStart = "[[10, 11], [20, 21], [30, 31], [40, 41], [50, 51]]";
     std::string playerPosition = "[0, 0, 0]";
     std::string extraObjects;  // appended to the scene's roots, each with a leading comma
+    // Appended to the camera's components, the Map's members and the canvas's children; each
+    // with a leading comma.
+    std::string cameraComponents, mapFields, canvasChildren;
     bool stickActive = true;
 };
 
@@ -34,8 +37,9 @@ MapSceneData with(F edit) {
     return d;
 }
 
-/// Map scenes through the real engine: the display, data folder and animator controllers of
-/// the app, pointer and keys through a queued input source, 1/60 s frames.
+/// Map scenes through the real engine: the display and data folder of the app, stand-in
+/// controllers for the player's animators, pointer and keys through a queued input source,
+/// 1/60 s frames.
 class ExplorationTest : public GameTest {
 protected:
     ExplorationTest() {
@@ -43,7 +47,6 @@ protected:
         Setting::before_scene.clear();
         world.setService<platform::Display>(&display);
         world.setService<platform::AppDataFolder>(&dataFolder);
-        world.setService<platform::AnimatorControllers>(&controllers);
         const std::string controller = R"({"parameters": [
             {"name": "Move", "type": "int", "default": 0},
             {"name": "Stop", "type": "bool", "default": true}],
@@ -56,11 +59,12 @@ protected:
     static std::string mapScene(const MapSceneData& d = {}) {
         return R"({"objects": [
   {"name": "Main Camera", "position": )" +
-               d.cameraPosition + R"(, "components": [{"type": "Camera"},
+               d.cameraPosition + R"(, "components": [{"type": "Camera"})" + d.cameraComponents +
+               R"(,
     {"type": "Map", "Player": {"ref": "Player"}, "MapSize": )" +
                d.mapSize + R"(, "MapWorld": )" + d.mapWorld + R"(,
      "MapStartPos": )" +
-               d.startPos + R"(, "CameraStartPos": )" + d.cameraStart + R"(}]},
+               d.startPos + R"(, "CameraStartPos": )" + d.cameraStart + d.mapFields + R"(}]},
   {"name": "Canvas", "rect": {"size": [1920, 1080]}, "components": [{"type": "Canvas"}],
    "children": [
     {"name": "Stick", "active": )" +
@@ -72,7 +76,8 @@ protected:
     {"template": "Prefabs/Instruct", "name": "Instruct"},
     {"name": "Dark", "rect": {}, "components": [{"type": "Image", "color": [0, 0, 0, 0]},
       {"type": "InOut", "TheAnime": "變色", "begin_col": [0, 0, 0, 1], "time": 0.5,
-       "Die": false}]}]},
+       "Die": false}]})" +
+               d.canvasChildren + R"(]},
   {"name": "Player", "position": )" +
                d.playerPosition + R"(, "components": [{"type": "Animator"},
     {"type": "BoxCollider", "size": [1, 1]},
@@ -119,7 +124,6 @@ protected:
     platform::Screen screen{nullptr, textures, nullptr};
     platform::Display display{screen, nullptr};
     platform::AppDataFolder dataFolder{root / "data"};
-    platform::AnimatorControllers controllers{root / "resources", log};
 };
 
 }  // namespace zhuxi::test

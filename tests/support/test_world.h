@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/audio_device.h"
+#include "platform/content/content_loader.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/world.h"
+#include "platform/input/input_source.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics_world.h"
+#include "platform/random/random.h"
+#include "platform/render/animator.h"
+#include "platform/render/texture_cache.h"
+#include "platform/store/progress_store.h"
+#include "platform/tween/tween_runner.h"
+#include "platform/ui/tap_router.h"
+
+namespace zhuxi::test {
+
+/// Input events handed to the world on its next poll.
+class QueuedInput final : public platform::InputSource {
+public:
+    void push(platform::InputEvent e) { queued_.push_back(e); }
+    void poll(double, std::vector<platform::InputEvent>& out) override {
+        out.insert(out.end(), queued_.begin(), queued_.end());
+        queued_.clear();
+    }
+
+private:
+    std::vector<platform::InputEvent> queued_;
+};
+
+/// The real engine over the content folder `contentRoot`, as the game's tests run it: the log
+/// collected, a memory store, the null audio device, animator controllers and textures from
+/// the folder's resources, input through a queue and taps routed as in the game. Components are
+/// registered by the user, before anything is loaded.
+struct TestWorld {
+    explicit TestWorld(const std::filesystem::path& contentRoot)
+        : content(contentRoot, registry),
+          audio(platform::makeNullAudioDevice({contentRoot, log})),
+          controllers(contentRoot / "resources", log),
+          textures(contentRoot / "resources", log) {
+        log.addSink(sink);
+        world.setSceneSource(&content);
+        world.setService<platform::AudioDevice>(audio.get());
+        world.setService<platform::AnimatorControllers>(&controllers);
+        world.setTweens(&tweens);
+        world.setService<platform::TweenRunner>(&tweens);
+        world.setTaps(&taps);
+        world.setInputSource(&input);
+    }
+
+    platform::ComponentRegistry registry;
+    platform::Log log;
+    std::shared_ptr<platform::MemoryLogSink> sink = std::make_shared<platform::MemoryLogSink>();
+    platform::ProgressStore store{platform::makeMemoryStoreBackend()};
+    platform::Random random;
+    platform::ContentLoader content;
+    std::unique_ptr<platform::AudioDevice> audio;
+    platform::AnimatorControllers controllers;
+    platform::TweenRunner tweens;
+    platform::TextureCache textures;
+    platform::TapRouter taps{textures};
+    QueuedInput input;
+    platform::World world{{registry, log, store, random}};
+    platform::PhysicsWorld physics{world};
+};
+
+}  // namespace zhuxi::test

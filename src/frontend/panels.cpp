@@ -284,12 +284,20 @@ void PanelProcedure::upkeep() {
         mixer->setFloat("BGM", volumeDb(store.getFloat(keys::kBgmVolume)));
         mixer->setFloat("Se", volumeDb(store.getFloat(keys::kSeVolume)));
     }
+    // A drag changes the volume every frame, and a save costs more than a frame's work.
+    const auto held = [](const platform::Ref<platform::Slider>& s) { return s && s->held(); };
+    const bool slidersHeld = held(host_.BGMSlider) || held(host_.SeSlider);
+    const platform::Save when = slidersHeld ? platform::Save::Soon : platform::Save::Now;
     if (host_.BGMSlider) {
-        store.setFloat(keys::kBgmVolume, host_.BGMSlider->value);
+        store.setFloat(keys::kBgmVolume, host_.BGMSlider->value, when);
     }
     if (host_.SeSlider) {
-        store.setFloat(keys::kSeVolume, host_.SeSlider->value);
+        store.setFloat(keys::kSeVolume, host_.SeSlider->value, when);
     }
+    if (host_.slidersHeld_ && !slidersHeld) {
+        store.saveNow();
+    }
+    host_.slidersHeld_ = slidersHeld;
 }
 
 }  // namespace zhuxi

@@ -56,6 +56,8 @@ public:
 protected:
     friend class PanelProcedure;
     float TheBlur = 0;
+    // A volume slider was held at the last upkeep.
+    bool slidersHeld_ = false;
 
 public:
     platform::Ref<platform::SceneObject> SetButton;
@@ -101,7 +103,8 @@ public:
     /// Open the maker's two web pages in the system's browser.
     void list();
     void FB();
-    /// Every frame: blur size, then mixer levels from the store, then slider values to it.
+    /// Every frame: blur size, then mixer levels from the store, then slider values to it
+    /// (while a slider is held, saved a few times a second and when it is let go).
     void upkeep();
 
     /// The content box of the list under the achievements panel, or none.

@@ -25,7 +25,7 @@ void SaveNotice::update() {
     const float dt = world().time().deltaTime;
     if (!store.saving() && (retryIn_ -= dt) <= 0) {
         retryIn_ = RetrySeconds;
-        store.retry();
+        store.saveNow();
     }
     recoveredLeft_ -= dt;
     show(!store.saving() ? &CannotSave : recoveredLeft_ > 0 ? &Recovered : nullptr);

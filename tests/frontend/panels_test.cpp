@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "frontend/frontend_fixture.h"
 #include "frontend/frontend_settings.h"
@@ -52,6 +55,42 @@ TEST_F(PanelsTest, MixerFollowsTheStoreAndASliderChangeArrivesOneFrameLater) {
     world.step(kFrame);
     EXPECT_FLOAT_EQ(mixerDb("BGM"), -80);
     EXPECT_FLOAT_EQ(mixerDb("Se"), -52.5f);
+}
+
+TEST_F(PanelsTest, AHeldSliderIsSavedAFewTimesASecondAndOnceMoreWhenLetGo) {
+    openedTitle();
+    title().UseSet(true);
+    step(0.6);
+    const platform::Vec2 at = onScreen(object("Canvas/Set/BGM"));
+    const auto volumeWrites = [&] {
+        int n = 0;
+        for (const std::vector<std::string>& keys : saved.writes) {
+            n += std::find(keys.begin(), keys.end(), keys::kBgmVolume) != keys.end();
+        }
+        return n;
+    };
+    const auto savedVolume = [&] {
+        return std::get<float>(saved.rows.find(keys::kBgmVolume)->second);
+    };
+    const int before = volumeWrites();
+    press(at.x, at.y);  // on the handle, an image in the middle of the slider
+    for (int frame = 0; frame < 50; ++frame) {  // 0.83 s, a new value every frame
+        moveTo(at.x + 5 * static_cast<float>(frame), at.y);
+        world.step(kFrame);
+    }
+    const int whileHeld = volumeWrites() - before;
+    EXPECT_GE(whileHeld, 3) << "the value a kill would find is never a quarter second old";
+    EXPECT_LE(whileHeld, 4) << "not every frame";
+    EXPECT_NE(savedVolume(), store.getFloat(keys::kBgmVolume)) << "the newest waits";
+
+    release();
+    world.step(kFrame);
+    world.step(kFrame);
+    EXPECT_EQ(volumeWrites() - before, whileHeld + 1);
+    EXPECT_EQ(savedVolume(), store.getFloat(keys::kBgmVolume)) << "saved when let go";
+    EXPECT_EQ(savedVolume(), slider("BGM").value);
+    step(1);
+    EXPECT_EQ(volumeWrites() - before, whileHeld + 1) << "and not again";
 }
 
 TEST_F(PanelsTest, AbsentVolumesReadZero) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
@@ -33,10 +36,36 @@ private:
     std::vector<platform::InputEvent> queued_;
 };
 
+/// What reached a store's backend: the keys of each write in order, and the rows it holds.
+struct SavedStore {
+    std::vector<std::vector<std::string>> writes;
+    std::map<std::string, platform::StoreValue, std::less<>> rows;
+};
+
+/// Keeps what it is given in `saved`.
+class RecordingStoreBackend final : public platform::StoreBackend {
+public:
+    explicit RecordingStoreBackend(SavedStore& saved) : saved_(saved) {}
+    std::map<std::string, platform::StoreValue, std::less<>> loadAll() override {
+        return saved_.rows;
+    }
+    bool write(const std::vector<platform::StoreRow>& rows) override {
+        std::vector<std::string>& keys = saved_.writes.emplace_back();
+        for (const platform::StoreRow& row : rows) {
+            keys.emplace_back(row.key);
+            saved_.rows.insert_or_assign(std::string(row.key), *row.value);
+        }
+        return true;
+    }
+
+private:
+    SavedStore& saved_;
+};
+
 /// The real engine over the content folder `contentRoot`, as the game's tests run it: the log
-/// collected, a memory store, the null audio device, animator controllers and textures from
-/// the folder's resources, input through a queue and taps routed as in the game. Components are
-/// registered by the user, before anything is loaded.
+/// collected, a store kept in memory (`saved`), the null audio device, animator controllers and
+/// textures from the folder's resources, input through a queue and taps routed as in the game.
+/// Components are registered by the user, before anything is loaded.
 struct TestWorld {
     explicit TestWorld(const std::filesystem::path& contentRoot)
         : content(contentRoot, registry),
@@ -56,7 +85,8 @@ struct TestWorld {
     platform::ComponentRegistry registry;
     platform::Log log;
     std::shared_ptr<platform::MemoryLogSink> sink = std::make_shared<platform::MemoryLogSink>();
-    platform::ProgressStore store{platform::makeMemoryStoreBackend()};
+    SavedStore saved;
+    platform::ProgressStore store{std::make_unique<RecordingStoreBackend>(saved)};
     platform::Random random;
     platform::ContentLoader content;
     std::unique_ptr<platform::AudioDevice> audio;

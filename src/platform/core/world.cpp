@@ -32,6 +32,7 @@ void World::step(float deltaTime) {
     PLATFORM_ASSERT(!inFrame_, "World::step called from inside a frame");
     inFrame_ = true;
     runTime_ += deltaTime;
+    store().advance(deltaTime);
     const bool wasSuspended = suspended_;
     sampleInput();
     if (suspended_) {

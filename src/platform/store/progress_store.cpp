@@ -78,9 +78,15 @@ std::string ProgressStore::getString(std::string_view key) const {
     return value != nullptr ? *value : std::string();
 }
 
+ProgressStore::~ProgressStore() {
+    if (soonDue_ && openTransactions_ == 0) {
+        flush();
+    }
+}
+
 // The unchanged case returns before anything is built, so that it costs one lookup.
 template <class T>
-void ProgressStore::assign(std::string_view key, const T& value) {
+void ProgressStore::assign(std::string_view key, const T& value, Save when) {
     Rows::iterator row;
     if (const auto found = index_.find(key); found != index_.end()) {
         row = found->second;
@@ -93,12 +99,17 @@ void ProgressStore::assign(std::string_view key, const T& value) {
         index_.emplace(row->first, row);
     }
     unsaved_.insert(row->first);
-    if (openTransactions_ == 0) {
+    if (when == Save::Soon) {
+        if (!soonDue_) {
+            soonDue_ = runTime_ + kSoonSeconds;
+        }
+    } else if (openTransactions_ == 0) {
         flush();
     }
 }
 
 void ProgressStore::flush() {
+    soonDue_.reset();
     if (unsaved_.empty()) {
         return;
     }
@@ -113,26 +124,33 @@ void ProgressStore::flush() {
     }
 }
 
-void ProgressStore::setInt(std::string_view key, std::int32_t value) {
-    assign(key, value);
+void ProgressStore::setInt(std::string_view key, std::int32_t value, Save when) {
+    assign(key, value, when);
 }
 
-void ProgressStore::setFloat(std::string_view key, float value) {
-    assign(key, value);
+void ProgressStore::setFloat(std::string_view key, float value, Save when) {
+    assign(key, value, when);
 }
 
-void ProgressStore::setString(std::string_view key, std::string_view value) {
-    assign(key, value);
+void ProgressStore::setString(std::string_view key, std::string_view value, Save when) {
+    assign(key, value, when);
 }
 
-void ProgressStore::retry() {
+void ProgressStore::advance(double seconds) {
+    runTime_ += seconds;
+    if (soonDue_ && runTime_ >= *soonDue_ && openTransactions_ == 0) {
+        flush();
+    }
+}
+
+void ProgressStore::saveNow() {
     if (openTransactions_ == 0) {
         flush();
     }
 }
 
 void ProgressStore::checkpoint() {
-    retry();
+    saveNow();
     backend_->checkpoint();
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,15 +45,27 @@ public:
     virtual bool foundDamaged() const { return false; }
 };
 
+/// When a changed value is handed to the backend.
+enum class Save {
+    Now,
+    /// Within `ProgressStore::kSoonSeconds` of run time, together with whatever else changed
+    /// meanwhile: for a value that changes every frame while a finger moves (a volume slider),
+    /// where a write a frame would cost more than the frame.
+    Soon,
+};
+
 /// The persistent key-value store of the game's progress.
 ///
 /// A key never written, or last written with another type, reads 0, 0.0f or "".
-/// A set that changes a value (or its type) is handed to the backend at once, unless a
-/// transaction is open; a set of the value already held writes nothing. A value the backend
-/// could not save stays in memory and is written again with the next change, `retry` or
-/// `checkpoint`.
+/// A set that changes a value (or its type) is handed to the backend at once (or soon, when
+/// asked), unless a transaction is open; a set of the value already held writes nothing. A value
+/// the backend could not save stays in memory and is written again with the next change,
+/// `saveNow` or `checkpoint`.
 class ProgressStore {
 public:
+    /// The longest run time a `Save::Soon` change waits: what a kill can lose of a drag.
+    static constexpr double kSoonSeconds = 0.25;
+
     /// While it lives, sets are collected; the outermost one hands them to the backend as one
     /// change when it ends.
     class [[nodiscard]] Transaction {
@@ -67,18 +80,26 @@ public:
     };
 
     explicit ProgressStore(std::unique_ptr<StoreBackend> backend);
+    /// Writes what waits to be saved soon.
+    ~ProgressStore();
+    ProgressStore(const ProgressStore&) = delete;
+    ProgressStore& operator=(const ProgressStore&) = delete;
 
     std::int32_t getInt(std::string_view key) const;
     float getFloat(std::string_view key) const;
     std::string getString(std::string_view key) const;
 
-    void setInt(std::string_view key, std::int32_t value);
-    void setFloat(std::string_view key, float value);
-    void setString(std::string_view key, std::string_view value);
+    void setInt(std::string_view key, std::int32_t value, Save when = Save::Now);
+    void setFloat(std::string_view key, float value, Save when = Save::Now);
+    void setString(std::string_view key, std::string_view value, Save when = Save::Now);
 
-    /// Writes again what a failed save left only in memory.
-    void retry();
-    /// `retry`, then folds the backend's journal into its main file. For moments when the
+    /// Run time passes (the world calls this every frame): changes set to be saved soon are
+    /// written once the first of them has waited `kSoonSeconds`.
+    void advance(double seconds);
+    /// Writes what is held only in memory: changes waiting to be saved soon and those a failed
+    /// save left.
+    void saveNow();
+    /// `saveNow`, then folds the backend's journal into its main file. For moments when the
     /// program may be stopped without notice: a scene change, the app going to the background.
     void checkpoint();
 
@@ -95,7 +116,7 @@ private:
     using Rows = std::map<std::string, StoreValue, std::less<>>;
 
     template <class T>
-    void assign(std::string_view key, const T& value);
+    void assign(std::string_view key, const T& value, Save when);
     void flush();
 
     std::unique_ptr<StoreBackend> backend_;
@@ -107,6 +128,9 @@ private:
     std::set<std::string_view> unsaved_;
     int openTransactions_ = 0;
     bool failing_ = false;
+    double runTime_ = 0;
+    // When the first change set to be saved soon is due; none while nothing waits for it.
+    std::optional<double> soonDue_;
 };
 
 /// Rows kept in memory only, for tests.

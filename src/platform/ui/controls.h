@@ -97,18 +97,28 @@ public:
     /// frame and fires nothing.
     void setValue(float v);
     float normalizedValue() const;
+    /// A press on it has not ended yet: its value may change again next frame.
+    bool held() const { return held_; }
 
     void onCreate() override { updateVisuals(); }
+    void onDisable() override { held_ = false; }
     void update() override;
     bool acceptsPointer() const override { return interactable && activeAndEnabled(); }
-    void pointerDown(Vec2 screen) override { follow(screen); }
+    void pointerDown(Vec2 screen) override {
+        held_ = true;
+        follow(screen);
+    }
     void pointerDrag(Vec2 screen) override { follow(screen); }
+    void pointerUp(Vec2, bool) override { held_ = false; }
+    void pointerCancel() override { held_ = false; }
     bool takesDrag() const override { return true; }
 
 private:
     float clamped(float v) const;
     void follow(Vec2 screen);
     void updateVisuals();
+
+    bool held_ = false;
 
 public:
     static void describe(ComponentTypeBuilder<Slider>& type) {

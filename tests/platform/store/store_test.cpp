@@ -244,7 +244,7 @@ TEST(ProgressStore, TransactionsHandTheirSetsOverAsOneChangeWhenTheOutermostEnds
     EXPECT_EQ(backend.attempts.size(), 1u) << "nothing changed, nothing written";
 }
 
-TEST(ProgressStore, WhatFailedToSaveIsSavedWithTheNextChangeOrRetry) {
+TEST(ProgressStore, WhatFailedToSaveIsSavedWithTheNextChangeOrSaveNow) {
     auto owned = std::make_unique<BatchBackend>();
     BatchBackend& backend = *owned;
     ProgressStore store(std::move(owned));
@@ -262,12 +262,87 @@ TEST(ProgressStore, WhatFailedToSaveIsSavedWithTheNextChangeOrRetry) {
     EXPECT_EQ(backend.attempts[1], (std::vector<std::string>{"a", "b", "c"}));
 
     backend.failing = false;
-    store.retry();
+    store.saveNow();
     EXPECT_TRUE(store.saving());
     expectSameRows(backend.saved, store.rows());
-    store.retry();
+    store.saveNow();
     store.checkpoint();
     EXPECT_EQ(backend.attempts.size(), 3u) << "nothing left to save";
+}
+
+TEST(ProgressStore, ChangesSavedSoonWaitTogetherUntilTheFirstHasWaitedItsTime) {
+    auto owned = std::make_unique<BatchBackend>();
+    BatchBackend& backend = *owned;
+    ProgressStore store(std::move(owned));
+    constexpr double kFrame = 1.0 / 60;
+    store.setFloat("volume", 0.5f, Save::Soon);
+    EXPECT_EQ(store.getFloat("volume"), 0.5f) << "reads see the change at once";
+    // A drag: a new value every frame, 14 frames (0.233 s) in all.
+    for (int frame = 1; frame < 14; ++frame) {
+        store.advance(kFrame);
+        store.setFloat("volume", 0.5f - 0.01f * static_cast<float>(frame), Save::Soon);
+        store.setFloat("other volume", 0.25f, Save::Soon);
+    }
+    store.advance(kFrame);
+    EXPECT_TRUE(backend.attempts.empty()) << "nothing is due before a quarter second";
+    store.advance(2 * kFrame);
+    ASSERT_EQ(backend.attempts.size(), 1u) << "due a quarter second after the first change";
+    EXPECT_EQ(backend.attempts[0], (std::vector<std::string>{"other volume", "volume"}));
+    expectSameRows(backend.saved, store.rows());
+
+    store.advance(1);
+    EXPECT_EQ(backend.attempts.size(), 1u) << "nothing waits, nothing is written";
+    store.setFloat("volume", 0.9f, Save::Soon);
+    store.advance(0.1);
+    EXPECT_EQ(backend.attempts.size(), 1u) << "the wait starts with the next change";
+    store.advance(0.2);
+    EXPECT_EQ(backend.attempts.size(), 2u);
+}
+
+TEST(ProgressStore, ChangesWaitingToBeSavedSoonGoWithAnyEarlierSave) {
+    struct Case {
+        const char* name;
+        std::function<void(ProgressStore&)> save;
+    };
+    const Case cases[] = {
+        {"a change saved now", [](ProgressStore& s) { s.setInt("other", 1); }},
+        {"saveNow", [](ProgressStore& s) { s.saveNow(); }},
+        {"checkpoint", [](ProgressStore& s) { s.checkpoint(); }},
+        {"a transaction's end",
+         [](ProgressStore& s) {
+             const ProgressStore::Transaction t(s);
+             s.setFloat("volume", 0.1f, Save::Soon);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<BatchBackend>();
+        BatchBackend& backend = *owned;
+        ProgressStore store(std::move(owned));
+        store.setFloat("volume", 0.2f, Save::Soon);
+        c.save(store);
+        ASSERT_EQ(backend.attempts.size(), 1u);
+        expectSameRows(backend.saved, store.rows());
+        store.advance(1);
+        EXPECT_EQ(backend.attempts.size(), 1u) << "and are not written again when due";
+    }
+}
+
+TEST(ProgressStore, AChangeSavedSoonThatFailsIsKeptLikeAnyOther) {
+    auto owned = std::make_unique<BatchBackend>();
+    BatchBackend& backend = *owned;
+    ProgressStore store(std::move(owned));
+    backend.failing = true;
+    store.setFloat("volume", 0.2f, Save::Soon);
+    store.advance(ProgressStore::kSoonSeconds);
+    ASSERT_EQ(backend.attempts.size(), 1u);
+    EXPECT_FALSE(store.saving());
+    store.advance(10);
+    EXPECT_EQ(backend.attempts.size(), 1u) << "a failed save waits for saveNow or a change";
+    backend.failing = false;
+    store.saveNow();
+    EXPECT_TRUE(store.saving());
+    expectSameRows(backend.saved, store.rows());
 }
 
 TEST(MemoryStoreBackend, LastWriteOfAKeyWinsWhateverItsType) {
@@ -390,6 +465,11 @@ TEST_F(SqliteStore, ReopenKeepsEveryTypeAndValue) {
     EXPECT_EQ(store->getInt("retyped"), 0);
     EXPECT_EQ(store->getFloat("retyped"), 0.0f);
     EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+TEST_F(SqliteStore, AChangeWaitingToBeSavedSoonIsWrittenWhenTheStoreCloses) {
+    open()->setFloat("volume", 0.3f, Save::Soon);
+    EXPECT_EQ(open()->getFloat("volume"), 0.3f);
 }
 
 TEST_F(SqliteStore, NanComesBackAsNan) {
@@ -615,7 +695,7 @@ TEST_F(SqliteStore, FailedWriteIsLoggedOnceKeptAndSavedWhenThereIsRoomAgain) {
         store->setString("not saved", std::string(10000, 'x'));
         EXPECT_FALSE(store->saving());
         store->setString("not saved either", std::string(10000, 'y'));
-        store->retry();
+        store->saveNow();
         EXPECT_FALSE(store->saving());
     }
     const auto reported = errors();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,11 @@ namespace platform {
 using nlohmann::json;
 
 // Types ------------------------------------------------------------------------------------------
+
+std::size_t nextComponentQuery() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 std::vector<std::string> ComponentType::fieldNames() const {
     std::vector<std::string> names;

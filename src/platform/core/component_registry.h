@@ -140,6 +140,14 @@ struct FieldTraits<std::vector<Ref<C>>> {
     }
 };
 
+/// A small number of its own for each class components are asked to be (see ComponentType::is).
+std::size_t nextComponentQuery();
+template <class T>
+std::size_t componentQueryIndex() {
+    static const std::size_t index = nextComponentQuery();
+    return index;
+}
+
 /// A component class known by name: how to make one, the public fields scene data may set
 /// and the operations callable by name.
 class ComponentType {
@@ -170,7 +178,25 @@ public:
         PLATFORM_ASSERT(added, name_ + " declares operation \"" + name + "\" twice");
     }
 
+    /// Whether components of this type are Ts (T the class or any class it derives from).
+    /// Every component of a type has the same class, so one look at `sample` (a component of
+    /// this type) answers for all: systems that scan every component each frame ask this
+    /// instead of casting each one.
+    template <class T>
+    bool is(const Component& sample) const {
+        const std::size_t i = componentQueryIndex<T>();
+        if (i >= isA_.size()) {
+            isA_.resize(i + 1, kUnknown);
+        }
+        if (isA_[i] == kUnknown) {
+            isA_[i] = dynamic_cast<const T*>(&sample) ? kYes : kNo;
+        }
+        return isA_[i] == kYes;
+    }
+
 private:
+    enum : std::int8_t { kUnknown, kNo, kYes };
+    mutable std::vector<std::int8_t> isA_;
     std::string name_;
     std::type_index cppType_;
     std::function<std::unique_ptr<Component>()> factory_;
@@ -271,6 +297,24 @@ private:
     std::map<std::string, ComponentType*, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
 };
+
+/// `c` as a T (a class derived from Component, or another base of component classes); none
+/// when it is not one.
+template <class T>
+T* componentAs(Component* c) {
+    if (!c || !c->type().is<T>(*c)) {
+        return nullptr;
+    }
+    if constexpr (std::is_base_of_v<Component, T>) {
+        return static_cast<T*>(c);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+template <class T>
+const T* componentAs(const Component* c) {
+    return componentAs<T>(const_cast<Component*>(c));
+}
 
 const ComponentRegistry& registryOf(const World& world);
 

@@ -10,13 +10,14 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_) {
-        if (!o->activeSelf_) {
-            return false;
+void SceneObject::refreshActiveInHierarchy() {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    for (auto& c : children_) {
+        // A child whose flag stands is right, and so is everything under it.
+        if (c->activeInHierarchy_ != (c->activeSelf_ && activeInHierarchy_)) {
+            c->refreshActiveInHierarchy();
         }
     }
-    return true;
 }
 
 bool SceneObject::destroyed() const {
@@ -34,6 +35,7 @@ void SceneObject::setActive(bool active) {
     }
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    refreshActiveInHierarchy();
     if (!live_) {
         return;
     }
@@ -112,11 +114,11 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (keepWorldPose) {
         setPosition(worldPosition);
         const Quat parentRotation = parent_ ? parent_->rotation() : Quat{};
-        localEuler_ = (parentRotation.inverse() * worldRotation).toEuler();
+        setLocalEulerAngles((parentRotation.inverse() * worldRotation).toEuler());
         const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
         const auto ratio = [](float a, float b) { return b == 0 ? a : a / b; };
-        localScale_ = {ratio(worldScale.x, parentScale.x), ratio(worldScale.y, parentScale.y),
-                       ratio(worldScale.z, parentScale.z)};
+        setLocalScale({ratio(worldScale.x, parentScale.x), ratio(worldScale.y, parentScale.y),
+                       ratio(worldScale.z, parentScale.z)});
     }
     const bool nowLive = parent ? parent->live_ : true;
     if (nowLive != wasLive) {
@@ -153,11 +155,13 @@ std::unique_ptr<SceneObject> SceneObject::detachFromParent() {
     std::unique_ptr<SceneObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = nullptr;
+    refreshActiveInHierarchy();
     return self;
 }
 
 void SceneObject::attachChild(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;
+    child->refreshActiveInHierarchy();
     children_.push_back(std::move(child));
 }
 
@@ -222,8 +226,33 @@ void SceneObject::setLocalPosition(Vec3 p) {
     localPosition_ = p;
 }
 
+void SceneObject::setLocalEulerAngles(Vec3 degrees) {
+    localEuler_ = degrees;
+    localLinearValid_ = false;
+}
+
+void SceneObject::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    localLinearValid_ = false;
+}
+
+const Affine& SceneObject::localLinear() const {
+    if (!localLinearValid_) {
+        localRotation_ = Quat::fromEuler(localEuler_);
+        localLinear_ = Affine::fromTrs({}, localRotation_, localScale_);
+        localLinearValid_ = true;
+    }
+    return localLinear_;
+}
+
+Quat SceneObject::localRotation() const {
+    localLinear();
+    return localRotation_;
+}
+
 Affine SceneObject::localToWorld() const {
-    const Affine local = Affine::fromTrs(localPosition(), localRotation(), localScale_);
+    Affine local = localLinear();
+    local.t = localPosition();
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
@@ -245,7 +274,7 @@ Quat SceneObject::rotation() const {
 
 void SceneObject::setEulerAngles(Vec3 degrees) {
     const Quat world = Quat::fromEuler(degrees);
-    localEuler_ = parent_ ? (parent_->rotation().inverse() * world).toEuler() : degrees;
+    setLocalEulerAngles(parent_ ? (parent_->rotation().inverse() * world).toEuler() : degrees);
 }
 
 void SceneObject::translate(Vec3 delta) {
@@ -257,7 +286,7 @@ void SceneObject::translateWorld(Vec3 delta) {
 }
 
 void SceneObject::rotate(Vec3 degrees) {
-    localEuler_ = (localRotation() * Quat::fromEuler(degrees)).toEuler();
+    setLocalEulerAngles((localRotation() * Quat::fromEuler(degrees)).toEuler());
 }
 
 // Components -------------------------------------------------------------------------------------

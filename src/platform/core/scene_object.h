@@ -34,7 +34,7 @@ public:
     void setTag(std::string tag) { tag_ = std::move(tag); }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Runs the creation or enable hooks of everything that becomes active, or the disable
     /// hooks of everything that stops being active, depth-first.
     void setActive(bool active);
@@ -69,14 +69,14 @@ public:
     void setPosition(Vec3 p);
     /// Degrees, as authored (not normalised).
     Vec3 localEulerAngles() const { return localEuler_; }
-    void setLocalEulerAngles(Vec3 degrees) { localEuler_ = degrees; }
+    void setLocalEulerAngles(Vec3 degrees);
     /// World rotation as degrees in [0, 360).
     Vec3 eulerAngles() const { return rotation().toEuler(); }
     void setEulerAngles(Vec3 degrees);
-    Quat localRotation() const { return Quat::fromEuler(localEuler_); }
+    Quat localRotation() const;
     Quat rotation() const;
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s);
     /// Product of the local scales up to the root (rotations ignored).
     Vec3 lossyScale() const;
     /// Moves along the object's own axes (rotation applied, scale not).
@@ -116,6 +116,10 @@ private:
     void attachChild(std::unique_ptr<SceneObject> child);
     std::unique_ptr<SceneObject> detachFromParent();
     void setLive(bool live);
+    /// Brings the cached active-in-hierarchy flags of this subtree in line with its parent.
+    void refreshActiveInHierarchy();
+    /// The local rotation and linear part, computed once per change of angles or scale.
+    const Affine& localLinear() const;
     template <class F>
     void forEachInSubtree(F&& f);
 
@@ -123,7 +127,8 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
-    bool live_ = false;  // part of the world's tree: hooks run
+    bool activeInHierarchy_ = true;  // activeSelf_ of this object and every ancestor
+    bool live_ = false;              // part of the world's tree: hooks run
     bool keepAcrossScenes_ = false;
     bool destroyPending_ = false;
     SceneObject* parent_ = nullptr;
@@ -132,6 +137,11 @@ private:
     Vec3 localPosition_;
     Vec3 localEuler_;
     Vec3 localScale_{1, 1, 1};
+    // Euler angles to a rotation take six sines and cosines: kept until the angles or the scale
+    // change.
+    mutable bool localLinearValid_ = false;
+    mutable Quat localRotation_;
+    mutable Affine localLinear_;
     std::optional<RectTransform> rect_;
 };
 
@@ -149,7 +159,7 @@ T& SceneObject::addComponent() {
 template <class T>
 T* SceneObject::getComponent() const {
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = componentAs<T>(c.get())) {
             return t;
         }
     }

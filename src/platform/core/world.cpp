@@ -228,6 +228,7 @@ bool World::applySceneChange(const std::string& name) {
     std::vector<Ref<SceneObject>> arrived;
     for (auto& root : *built) {
         root->parent_ = nullptr;
+        root->refreshActiveInHierarchy();
         arrived.emplace_back(root.get());
         roots_.push_back(std::move(root));
     }
@@ -265,6 +266,7 @@ SceneObject& World::adopt(std::unique_ptr<SceneObject> object, SceneObject* pare
         parent->attachChild(std::move(object));
     } else {
         o.parent_ = nullptr;
+        o.refreshActiveInHierarchy();
         roots_.push_back(std::move(object));
     }
     hierarchyChanged();

@@ -35,7 +35,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), backend_(makeBox2dOver
             return;
         }
         for (const auto& c : o.components()) {
-            if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && c->enabled()) {
+            if (auto* collider = componentAs<Collider>(c.get()); collider && c->enabled()) {
                 add(*collider);
             }
         }

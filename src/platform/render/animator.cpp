@@ -369,7 +369,7 @@ void Animator::show() {
         return;
     }
     for (const auto& c : object().components()) {
-        if (auto* target = dynamic_cast<SpriteTarget*>(c.get())) {
+        if (auto* target = componentAs<SpriteTarget>(c.get())) {
             target->showSprite(*frame);
             return;
         }

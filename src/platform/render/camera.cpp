@@ -80,7 +80,7 @@ void WorldPainter::paint(World& world, RenderDevice& device, TextureCache& textu
             return;  // UI draws on its canvas
         }
         for (const auto& c : o.components()) {
-            if (auto* g = dynamic_cast<WorldGraphic*>(c.get()); g && g->enabled()) {
+            if (auto* g = componentAs<WorldGraphic>(c.get()); g && g->enabled()) {
                 entries_.push_back({{g->drawOrder(), o.position().z, entries_.size()}, g});
             }
         }

@@ -17,7 +17,7 @@ struct Walk {
     void visit(const SceneObject& object, bool active) {
         active = active && object.activeSelf();
         for (const auto& component : object.components()) {
-            if (const auto* user = dynamic_cast<const SpriteUser*>(component.get())) {
+            if (const auto* user = componentAs<SpriteUser>(component.get())) {
                 found.clear();
                 user->addSprites(found);
                 for (const Sprite* s : found) {

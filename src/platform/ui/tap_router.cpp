@@ -61,7 +61,7 @@ namespace {
 Component* pointerTargetOf(UiGraphic* hit) {
     for (SceneObject* o = hit ? &hit->object() : nullptr; o; o = o->parent()) {
         for (const auto& c : o->components()) {
-            if (dynamic_cast<PointerTarget*>(c.get()) && c->activeAndEnabled()) {
+            if (componentAs<PointerTarget>(c.get()) && c->activeAndEnabled()) {
                 return c.get();
             }
         }
@@ -84,7 +84,7 @@ Component* dragTargetOf(UiGraphic* hit, Component* pressed) {
             if (c.get() == pressed) {
                 continue;
             }
-            if (auto* t = dynamic_cast<PointerTarget*>(c.get());
+            if (auto* t = componentAs<PointerTarget>(c.get());
                 t && t->takesDrag() && t->acceptsPointer()) {
                 return c.get();
             }

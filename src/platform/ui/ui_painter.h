@@ -49,7 +49,7 @@ void forEachGraphic(SceneObject& object, F&& f, Enter&& enterMask, Leave&& leave
         return;
     }
     for (const auto& c : object.components()) {
-        if (auto* g = dynamic_cast<UiGraphic*>(c.get()); g && g->enabled()) {
+        if (auto* g = componentAs<UiGraphic>(c.get()); g && g->enabled()) {
             f(*g);
         }
     }

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/world_fixture.h"
 
 namespace platform::core_test {
@@ -55,6 +57,92 @@ TEST_F(CoreHierarchyTest, ActiveInHierarchyFollowsEveryAncestor) {
     EXPECT_TRUE(a.activeInHierarchy());
     EXPECT_FALSE(c.activeInHierarchy());
     EXPECT_TRUE(c.activeSelf());
+}
+
+// Whether an object is active in the hierarchy is kept with it: every way an object or its
+// ancestors change leaves every object of the tree with the answer its ancestors give.
+TEST_F(CoreHierarchyTest, ActiveInHierarchyStaysRightAsTheTreeChanges) {
+    SceneObject& off = world.createObject("Off");
+    off.setActive(false);
+    SceneObject& a = world.createObject("A");
+    SceneObject& b = world.createObject("B", &a);
+    SceneObject& c = world.createObject("C", &b);
+    const auto walked = [](const SceneObject& o) {
+        for (const SceneObject* at = &o; at; at = at->parent()) {
+            if (!at->activeSelf()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto expectRight = [&](const char* after) {
+        for (const SceneObject* o : {&off, &a, &b, &c}) {
+            EXPECT_EQ(o->activeInHierarchy(), walked(*o)) << o->name() << " after " << after;
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step changes[] = {
+        {"B under an inactive object", [&] { b.setParent(&off); }},
+        {"the inactive object turned on", [&] { off.setActive(true); }},
+        {"C turned off", [&] { c.setActive(false); }},
+        {"the holder turned off again", [&] { off.setActive(false); }},
+        {"B back under A", [&] { b.setParent(&a); }},
+        {"C turned on", [&] { c.setActive(true); }},
+        {"B to the roots", [&] { b.setParent(nullptr); }},
+        {"A off, B under it keeping its local pose",
+         [&] {
+             a.setActive(false);
+             b.setParent(&a, false);
+         }},
+        {"a new child of the inactive A", [&] { world.createObject("D", &a); }},
+    };
+    expectRight("the start");
+    for (const Step& s : changes) {
+        s.change();
+        expectRight(s.what);
+    }
+    SceneObject* d = a.find("D");
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->activeInHierarchy());
+    a.setActive(true);
+    EXPECT_TRUE(d->activeInHierarchy());
+    EXPECT_TRUE(c.activeInHierarchy());
+}
+
+/// Something some component classes also are, beside components.
+struct Labelled {
+    virtual ~Labelled() = default;
+    std::string label = "labelled";
+};
+struct Plain : Component {};
+struct PlainAndLabelled : Component, Labelled {};
+struct RecorderAndLabelled : Recorder, Labelled {};
+
+TEST_F(CoreHierarchyTest, ComponentsAreFoundByTheirClassOrAnyClassTheyDeriveFrom) {
+    registry.add<Plain>("Plain");
+    registry.add<PlainAndLabelled>("PlainAndLabelled");
+    registry.add<RecorderAndLabelled>("RecorderAndLabelled");
+    SceneObject& o = world.createObject("O");
+    Plain& plain = o.addComponent<Plain>();
+    PlainAndLabelled& labelled = o.addComponent<PlainAndLabelled>();
+    SceneObject& r = world.createObject("R");
+    RecorderAndLabelled& both = r.addComponent<RecorderAndLabelled>();
+    // Asked twice: the second answer comes from what the type remembers.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(o.getComponent<Plain>(), &plain);
+        EXPECT_EQ(o.getComponent<PlainAndLabelled>(), &labelled);
+        EXPECT_EQ(o.getComponent<Labelled>(), static_cast<Labelled*>(&labelled));
+        EXPECT_EQ(o.getComponent<Recorder>(), nullptr);
+        EXPECT_EQ(r.getComponent<Recorder>(), static_cast<Recorder*>(&both));
+        EXPECT_EQ(r.getComponent<Labelled>(), static_cast<Labelled*>(&both));
+        EXPECT_EQ(r.getComponent<Plain>(), nullptr);
+        EXPECT_EQ(componentAs<Labelled>(static_cast<Component*>(&plain)), nullptr);
+        EXPECT_EQ(componentAs<Labelled>(static_cast<Component*>(nullptr)), nullptr);
+    }
+    EXPECT_EQ(r.getComponent<Labelled>()->label, "labelled");
 }
 
 TEST_F(CoreHierarchyTest, ChildrenKeepOrderAndAreReachedByPosition) {

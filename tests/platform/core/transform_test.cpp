@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 #include "platform/core/world_fixture.h"
@@ -111,6 +112,70 @@ TEST_F(CoreTransformTest, WorldPositionThroughParents) {
         EXPECT_TRUE(near(c.localPosition(), k.local)) << k.what;
         EXPECT_TRUE(near(c.localToWorld().apply({}), k.world)) << k.what;
         world.destroy(gp);
+        steps(1);
+    }
+}
+
+// Poses are remembered between changes: after each kind of change, read once before it, the
+// world pose is the one the local values give.
+TEST_F(CoreTransformTest, EveryChangeOfALocalPoseReachesTheWorldPose) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& parent, SceneObject& child, SceneObject& other)> change;
+    };
+    const Case cases[] = {
+        {"parent turned",
+         [](auto& p, auto&, auto&) {
+             p.setLocalEulerAngles({0, 0, 30});
+         }},
+        {"parent scaled",
+         [](auto& p, auto&, auto&) {
+             p.setLocalScale({2, 0.5f, 1});
+         }},
+        {"parent moved",
+         [](auto& p, auto&, auto&) {
+             p.setLocalPosition({3, -1, 0});
+         }},
+        {"child rotated",
+         [](auto&, auto& c, auto&) {
+             c.rotate({0, 0, 45});
+         }},
+        {"child given world angles",
+         [](auto&, auto& c, auto&) {
+             c.setEulerAngles({0, 0, 10});
+         }},
+        {"child scaled",
+         [](auto&, auto& c, auto&) {
+             c.setLocalScale({3, 3, 1});
+         }},
+        {"child moved to another parent keeping its world pose",
+         [](auto&, auto& c, auto& o) { c.setParent(&o, true); }},
+        {"child moved to another parent keeping its local pose",
+         [](auto&, auto& c, auto& o) { c.setParent(&o, false); }},
+        {"child moved to the roots", [](auto&, auto& c, auto&) { c.setParent(nullptr, true); }},
+    };
+    const auto fresh = [](const SceneObject& o) {
+        Affine a;
+        for (const SceneObject* at = &o; at; at = at->parent()) {
+            a = Affine::fromTrs(at->localPosition(), Quat::fromEuler(at->localEulerAngles()),
+                                at->localScale()) *
+                a;
+        }
+        return a.apply({1, 2, 0});
+    };
+    for (const Case& k : cases) {
+        SceneObject& p = make("P", {{1, 0, 0}, {0, 0, 90}, {2, 2, 1}});
+        SceneObject& c = make("C", {{1, 1, 0}, {0, 0, -20}, {1, 2, 1}}, &p);
+        SceneObject& o = make("O", {{-4, 2, 0}, {0, 0, 15}, {0.5f, 1, 1}});
+        ASSERT_TRUE(near(c.localToWorld().apply({1, 2, 0}), fresh(c))) << k.what;
+        k.change(p, c, o);
+        EXPECT_TRUE(near(c.localToWorld().apply({1, 2, 0}), fresh(c))) << k.what;
+        EXPECT_TRUE(near(c.position(), c.localToWorld().apply({}))) << k.what;
+        world.destroy(p);
+        world.destroy(o);
+        if (c.parent() == nullptr) {
+            world.destroy(c);
+        }
         steps(1);
     }
 }

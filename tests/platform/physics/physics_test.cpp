@@ -268,6 +268,42 @@ TEST_F(PhysicsTest, GrowingZoneKeepsItsContactsAndReachesFurther) {
     EXPECT_NEAR(reachedAtScale, 1.95f, 1e-3);
 }
 
+// A zone that shrinks lets go of what it no longer covers, and a zone scaled to nothing touches
+// nothing until it grows back.
+TEST_F(PhysicsTest, ShrinkingZoneLetsGoAndAZoneOfNoSizeTouchesNothing) {
+    SceneObject& zone = spawn("Zone");
+    zone.setLocalScale({1, 2.5f, 1});
+    addBox(zone, {1, 1});
+    zone.addComponent<Mover>().growthPerStep = {0, -0.05f};
+    SceneObject& edge = spawn("Edge", {0, 1.0f, 0});
+    addCircle(edge, 0.05f);
+    SceneObject& middle = spawn("Middle");
+    addCircle(middle, 0.05f);
+    float leftAtScale = 0;
+    probe(edge).onHeard = [&](Probe&, const std::string& kind, Collider&) {
+        if (kind == "exit") {
+            leftAtScale = zone.localScale().y;
+        }
+    };
+
+    frames(48);  // 40 steps: to a y scale of 0.5
+
+    EXPECT_EQ(probe(edge).count("enter"), 1);
+    EXPECT_EQ(probe(edge).count("exit"), 1);
+    // The top (half the scale, plus the box skin of 0.01) drops below the circle's bottom, 0.95,
+    // under a scale of 1.88: still touching at 1.90, gone at 1.85.
+    EXPECT_NEAR(leftAtScale, 1.85f, 0.051f);
+    EXPECT_EQ(probe(middle).count("exit"), 0);
+
+    zone.getComponent<Mover>()->growthPerStep = {0, 0};
+    zone.setLocalScale({1, 0, 1});
+    frames(6);
+    EXPECT_EQ(probe(middle).count("exit"), 1);
+    zone.setLocalScale({1, 1, 1});
+    frames(6);
+    EXPECT_EQ(probe(middle).count("enter"), 2);
+}
+
 // Rotation ------------------------------------------------------------------------------------
 
 // A 2 x 1 box turned 17°: its corner (1, 0.5) lies at (0.810, 0.771) and its bounding box

@@ -51,7 +51,9 @@ public:
         }
         const bool reshaped = !sameGeometry(shape, p.shape);
         p.shape = shape;
-        if (reshaped) {
+        // A shape that grows or shrinks (a scale tween) keeps its fixture: sensors have no
+        // mass to update, and placing the body below refits its broad-phase box.
+        if (reshaped && !(p.fixture && reshapeInPlace(p))) {
             if (p.fixture) {
                 p.body->DestroyFixture(p.fixture);
                 p.fixture = nullptr;
@@ -95,6 +97,27 @@ private:
 
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
         return proxies_[idOf(a)].owner != proxies_[idOf(b)].owner;
+    }
+
+    /// Gives the proxy's fixture its new shape of the same kind; false when it needs a new one.
+    static bool reshapeInPlace(Proxy& p) {
+        if (p.shape.empty()) {
+            return false;
+        }
+        b2Shape* shape = p.fixture->GetShape();
+        if (p.shape.kind == PlacedShape::Kind::box && shape->GetType() == b2Shape::e_polygon) {
+            static_cast<b2PolygonShape*>(shape)->SetAsBox(
+                p.shape.halfSize.x, p.shape.halfSize.y, b2Vec2(p.shape.center.x, p.shape.center.y),
+                0);
+            return true;
+        }
+        if (p.shape.kind == PlacedShape::Kind::circle && shape->GetType() == b2Shape::e_circle) {
+            auto* circle = static_cast<b2CircleShape*>(shape);
+            circle->m_p.Set(p.shape.center.x, p.shape.center.y);
+            circle->m_radius = p.shape.radius;
+            return true;
+        }
+        return false;
     }
 
     void attachFixture(ProxyId id) {

@@ -101,6 +101,10 @@ std::unique_ptr<GameRun> GameRun::open(const Options& options,
     if (!options.headless) {
         platform::WindowSettings settings;
         settings.title = "竹溪村的夏天";
+        if (options.window) {
+            settings.width = static_cast<int>(options.window->x);
+            settings.height = static_cast<int>(options.window->y);
+        }
         auto opened = platform::openWindow(settings);
         if (opened) {
             run->window_ = std::move(*opened);
@@ -158,7 +162,13 @@ void GameRun::step() {
         window_->waitForEvent(kSuspendedWaitMs);
     }
 #endif
-    session_->step(headless_ ? kHeadlessFrameTime : clock_.next());
+    if (window_ && input_) {
+        // The script plays instead of the window's input, but the window's close and the
+        // system's quit still end the run.
+        windowEvents_.clear();
+        window_->input().poll(session_->world().time().time, windowEvents_);
+    }
+    session_->step(headless_ || options_.fixedStep ? kHeadlessFrameTime : clock_.next());
     ++ran_;
 }
 

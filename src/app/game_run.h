@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/frame_clock.h"
 #include "app/options.h"
@@ -50,6 +51,7 @@ private:
 
     Options options_;
     std::unique_ptr<platform::ScriptedInput> input_;
+    std::vector<platform::InputEvent> windowEvents_;
     std::ofstream recordFile_;
     std::optional<platform::InputRecorder> recorder_;
     std::unique_ptr<platform::Window> window_;

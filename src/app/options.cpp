@@ -16,7 +16,7 @@ const char* const kUsage =
     "usage: zhuxi [--headless] [--scene NAME] [--data-dir DIR] [--content DIR] [--seed N]\n"
     "             [--frames N | --seconds S] [--input FILE] [--record FILE]\n"
     "             [--dump-store FILE] [--log FILE] [--screen WxH] [--mix-to FILE]\n"
-    "             [--screenshot-at SECONDS FILE]...\n";
+    "             [--screenshot-at SECONDS FILE]... [--window WxH] [--fixed-step]\n";
 
 namespace {
 
@@ -79,6 +79,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         {"--log", [&](const std::string& v) { return !(o.logFile = v)->empty(); }},
         {"--mix-to", [&](const std::string& v) { return !(o.mixTo = v)->empty(); }},
         {"--screen", [&](const std::string& v) { return parseScreen(v, o.screen); }},
+        {"--window",
+         [&](const std::string& v) {
+             platform::Vec2 size;
+             return parseScreen(v, size) && (o.window = size, true);
+         }},
     };
 
     bool sawFrames = false, sawSeconds = false;
@@ -86,6 +91,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
         const std::string& arg = args[i];
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--fixed-step") {
+            o.fixedStep = true;
         } else if (arg == "--screenshot-at") {
             double seconds = 0;
             if (i + 2 >= args.size()) {
@@ -109,10 +116,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
             }
             const std::string& value = args[++i];
             if (!it->second(value)) {
-                errors.push_back("bad value for " + arg + ": " + quoted(value) +
-                                 (arg == "--screen" ? " (WxH, each side 1 to " +
-                                                          std::to_string(kMaxScreenSide) + ")"
-                                                    : ""));
+                errors.push_back(
+                    "bad value for " + arg + ": " + quoted(value) +
+                    (arg == "--screen" || arg == "--window"
+                         ? " (WxH, each side 1 to " + std::to_string(kMaxScreenSide) + ")"
+                         : ""));
             }
             sawFrames |= arg == "--frames";
             sawSeconds |= arg == "--seconds";

@@ -18,6 +18,9 @@ inline constexpr int kMaxScreenSide = 8192;
 /// The game's command line.
 struct Options {
     bool headless = false;
+    /// A window run steps 1/60 s a frame however long the frame took, as headless runs do:
+    /// game time runs ahead of the clock when the machine draws faster than 60 frames a second.
+    bool fixedStep = false;
     std::string scene = "Title";
     std::optional<std::filesystem::path> dataDir;
     std::filesystem::path contentDir;
@@ -35,6 +38,8 @@ struct Options {
     /// Headless: the run's whole sound, mixed as a player would hear it, into this WAV file.
     std::optional<std::filesystem::path> mixTo;
     platform::Vec2 screen{1920, 1080};
+    /// The window's size at the start, in screen coordinates (1280x720 unless given).
+    std::optional<platform::Vec2> window;
     bool help = false;
 };
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "app/game_session.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -165,6 +168,35 @@ TEST_F(HeadlessRunTest, RunsThatCannotDoWhatTheyWereAskedSaySo) {
     EXPECT_TRUE(std::filesystem::exists(dir / "early.png"));
 }
 
+TEST_F(HeadlessRunTest, AScriptedWindowRunStepsEvenFramesAndStillEndsOnQuit) {
+    // No display needed, and SDL's own renderer keeps the GL drivers out of this test program.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    const ParsedOptions parsed = parseOptions(
+        {"--fixed-step", "--window", "320x180", "--scene", "Probe", "--seconds", "600",
+         "--data-dir", (dir / "w").string(), "--input", (fixtures / "session.txt").string()},
+        fixtures);
+    ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
+    std::ostringstream messages;
+    int exitCode = 0;
+    const std::unique_ptr<GameRun> run =
+        GameRun::open(parsed.options, registry, messages, exitCode);
+    ASSERT_TRUE(run) << messages.str();
+    if (run->headless()) {
+        GTEST_SKIP() << "no window here: " << messages.str();
+    }
+    for (int frame = 0; frame < 90; ++frame) {
+        run->step();
+    }
+    EXPECT_NEAR(run->session().world().time().time, 1.5, 1e-4) << "every frame 1/60 s";
+    EXPECT_EQ(run->session().store().getInt("Presses"), 2) << "the script's, by 1.5 s";
+    ASSERT_FALSE(run->finished());
+    // The window's input is not the one playing, yet the system's quit still ends the run.
+    std::raise(SIGTERM);
+    run->step();
+    EXPECT_TRUE(run->finished());
+}
+
 TEST_F(HeadlessRunTest, AnUnknownStartSceneFailsTheRun) {
     ParsedOptions parsed = parseOptions(
         {"--headless", "--scene", "Nowhere", "--data-dir", (dir / "d").string()}, fixtures);
@@ -187,6 +219,7 @@ TEST(Options, CommandLineErrorsAreNamed) {
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
         {{"--screen", "46341x46341"}, "each side 1 to 8192"},
         {{"--screen", "8193x100"}, "bad value for --screen: \"8193x100\""},
+        {{"--window", "0x360"}, "bad value for --window: \"0x360\" (WxH"},
         // A long bad word is cut, at a character, and its length given.
         {{"--frames", std::string(5000, '9') + "x"}, "99\"... (5001 bytes)"},
         {{"--" + std::string(300, 'z')}, "zz\"... (302 bytes)"},
@@ -205,9 +238,15 @@ TEST(Options, CommandLineErrorsAreNamed) {
         parseOptions({"--headless", "--frames", "12", "--screen", "852x480", "--seed", "9"}, "c")
             .options;
     EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.fixedStep);
     EXPECT_EQ(o.frames, 12u);
     EXPECT_EQ(o.screen, (platform::Vec2{852, 480}));
     EXPECT_EQ(o.seed, 9u);
+    EXPECT_FALSE(o.window);
+    const Options soak =
+        parseOptions({"--fixed-step", "--window", "640x360", "--seconds", "30"}, "c").options;
+    EXPECT_TRUE(soak.fixedStep);
+    EXPECT_EQ(soak.window, (platform::Vec2{640, 360}));
 }
 
 }  // namespace

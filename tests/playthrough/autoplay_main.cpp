@@ -3,7 +3,8 @@
 // (origin top left), for tools/x-pointer.py to perform on the X server. The game reads them
 // back from the window like any mouse.
 //
-//   zhuxi-autoplay [--whole-game] [--frame-log FILE] --data-dir DIR | tools/x-pointer.py
+//   zhuxi-autoplay [--whole-game] [--frame-log FILE] [--window WxH] --data-dir DIR
+//       | tools/x-pointer.py
 //
 // It plays chapter one, or with --whole-game the story to the end and back to the title.
 // --frame-log writes the run's memory once a second and its slow frames to FILE.
@@ -15,16 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/components.h"
 #include "app/frame_clock.h"
 #include "app/game_session.h"
 #include "app/options.h"
-#include "platform/core/component_registry.h"
 #include "platform/core/world.h"
-#include "platform/render/window.h"
+#include "platform/render/texture_cache.h"
 #include "platform/store/progress_store.h"
 #include "playthrough/frame_log.h"
 #include "playthrough/play_bot.h"
+#include "playthrough/window_game.h"
 #include "story/progress_keys.h"
 
 int main(int argc, char** argv) {
@@ -58,21 +58,12 @@ int main(int argc, char** argv) {
     }
     const Options& options = parsed.options;
 
-    platform::WindowSettings settings;
-    settings.title = "竹溪村的夏天";
-    auto opened = platform::openWindow(settings);
-    if (!opened) {
-        std::cerr << "zhuxi-autoplay: needs a window: " << opened.error() << "\n";
+    test::WindowGame game(options, "zhuxi-autoplay");
+    if (!game.ok()) {
         return 1;
     }
-    std::unique_ptr<platform::Window> window = std::move(*opened);
-    platform::ComponentRegistry registry;
-    registerAllComponents(registry);
-    std::unique_ptr<GameSession> session =
-        GameSession::open(options, registry, window.get(), std::cerr);
-    if (!session) {
-        return 1;
-    }
+    platform::Window* window = game.window.get();
+    GameSession* session = game.session.get();
     platform::World& world = session->world();
     world.setInputSource(&window->input());
     test::PlayBot bot(world, *world.service<platform::TextureCache>(),
@@ -83,6 +74,8 @@ int main(int argc, char** argv) {
 
     FrameClock clock;
     double played = 0;
+    // The diary goes out as it is written, so that a run stopped from outside still tells.
+    std::size_t told = 0;
     std::vector<platform::InputEvent> events;
     constexpr double kLimit = 60 * 60;
     while (played < kLimit && !done(world) && !world.quitRequested() && !window->closeRequested()) {
@@ -105,6 +98,9 @@ int main(int argc, char** argv) {
             std::printf("%s %.0f %.0f\n", kind, e.position.x, screen.y - e.position.y);
         }
         std::fflush(stdout);
+        for (; told < bot.diary().size(); ++told) {
+            std::cerr << "  " << played << " s: " << bot.diary()[told] << "\n";
+        }
     }
     platform::ProgressStore& store = session->store();
     std::cerr << "zhuxi-autoplay: " << played << " s played, in \"" << world.activeSceneName()
@@ -115,8 +111,5 @@ int main(int argc, char** argv) {
         std::cerr << " " << store.getInt(keys::achievement(n));
     }
     std::cerr << "\n";
-    for (const std::string& line : bot.diary()) {
-        std::cerr << "  " << line << "\n";
-    }
     return done(world) ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "minigames/make_flower.h"
 #include "minigames/thunder.h"
 #include "platform/core/world.h"
+#include "platform/input/input_state.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/overlap_backend.h"
 #include "platform/physics/physics_world.h"
@@ -167,8 +168,41 @@ void PlayBot::poll(double time, std::vector<InputEvent>& out) {
         decide(time);
     }
     while (!queue_.empty() && queue_.front().time <= time + 1e-9) {
-        out.push_back(queue_.front().event);
+        // Through a window events reach the game frames after they were sent, several in one
+        // frame at times, and the game reads the pointer once a frame: a swipe's drag and
+        // release arriving together would be judged without its drag. Each pointer event
+        // waits until the game shows the one before (or half a second, should it never).
+        if (sent_ && !gameShows(*sent_) && time - sentAt_ < 0.5) {
+            break;
+        }
+        const InputEvent& e = queue_.front().event;
+        const bool pointer = e.kind == InputEvent::Kind::PointerDown ||
+                             e.kind == InputEvent::Kind::PointerMove ||
+                             e.kind == InputEvent::Kind::PointerUp;
+        if (pointer) {
+            sent_ = e;
+            sentAt_ = time;
+        }
+        out.push_back(e);
         queue_.pop_front();
+        if (pointer) {
+            break;
+        }
+    }
+}
+
+bool PlayBot::gameShows(const InputEvent& e) const {
+    const platform::InputState& in = world_.input();
+    const Vec2 d = in.pointerPosition() - e.position;
+    // Window pixels are whole.
+    const bool there = std::abs(d.x) <= 1 && std::abs(d.y) <= 1;
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown:
+            return there && in.pointerHeld();
+        case InputEvent::Kind::PointerUp:
+            return there && !in.pointerHeld();
+        default:
+            return there;
     }
 }
 
@@ -215,6 +249,9 @@ void PlayBot::enterScene(double now) {
     readySince_ = -1;
     inExitSince_ = -1;
     retreatUntil_ = -1;
+    notesAtSwipe_ = 0;
+    swipedAt_ = -1;
+    bouquetTold_ = false;
     // Speakers that start by themselves do so about a second after the scene opens.
     wait(now, 2.0);
 }
@@ -300,12 +337,36 @@ bool PlayBot::playMakeFlower(double now) {
     }
     SceneObject* camera = world_.find("Main Camera");
     auto* game = camera ? camera->getComponent<MakeFlower>() : nullptr;
-    if (game && game->NoteP && game->NoteP->childCount() > 0) {
-        const float degrees = game->NoteP->child(0)->eulerAngles().z;
-        swipe(screen() * 0.5f, swipeFor(degrees), now);
-        // The next note takes swipes 0.2 s after a right one.
-        wait(now, 0.2 + kReaction / 2);
+    if (!game || !game->NoteP) {
+        return true;
     }
+    if (!bouquetTold_ && game->End) {
+        for (std::size_t banner = 0; banner < game->End->childCount(); ++banner) {
+            if (game->End->child(banner)->activeSelf()) {
+                diary_.push_back(banner == 0 ? "  bouquet made" : "  bouquet failed");
+                bouquetTold_ = true;
+            }
+        }
+    }
+    const std::size_t notes = game->NoteP->childCount();
+    if (notes == 0) {
+        return true;
+    }
+    // Through a window a swipe reaches the game some frames later: the next note is swiped once
+    // the last one has gone (and the game's 0.2 s lock after it has passed), or when a swipe
+    // seems lost (or wrong: the note stays).
+    if (swipedAt_ >= 0 && notes == notesAtSwipe_ && now - swipedAt_ < 1.0) {
+        return true;
+    }
+    if (swipedAt_ >= 0 && notes != notesAtSwipe_) {
+        swipedAt_ = -1;
+        wait(now, 0.25);
+        return true;
+    }
+    const float degrees = game->NoteP->child(0)->eulerAngles().z;
+    swipe(screen() * 0.5f, swipeFor(degrees), now);
+    notesAtSwipe_ = notes;
+    swipedAt_ = now;
     return true;
 }
 

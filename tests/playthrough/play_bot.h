@@ -123,6 +123,7 @@ private:
     void keepWalking(Player& player, double now);
     void stopWalking(double now);
 
+    bool gameShows(const platform::InputEvent& e) const;
     void push(Timed timed);
     void tap(platform::Vec2 screen, double now, const std::string& what);
     void swipe(platform::Vec2 from, platform::Vec2 delta, double now);
@@ -177,8 +178,15 @@ private:
     /// be walked out of and into again).
     double inExitSince_ = -1;
     double retreatUntil_ = -1;
+    /// The bouquet's notes left at the last swipe, and when it was made.
+    std::size_t notesAtSwipe_ = 0;
+    double swipedAt_ = -1;
+    bool bouquetTold_ = false;
     platform::Vec2 lastPointer_;
     std::deque<Timed> queue_;
+    /// The pointer event sent last, and when.
+    std::optional<platform::InputEvent> sent_;
+    double sentAt_ = 0;
     std::vector<std::string> diary_;
 };
 

@@ -8,12 +8,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/components.h"
 #include "app/game_session.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
+#include "platform/input/input_source.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
 #include "playthrough/headless_game.h"
@@ -81,6 +83,72 @@ TEST(Playthrough, ChapterOneFromTheTitleToTheFinishedBouquet) {
     }
     EXPECT_TRUE(input.finished());
     EXPECT_EQ(replay.session->store().rows(), store.rows());
+}
+
+/// The bot's input on its way to the game as a window's pointer may bring it: collected for
+/// `every` frames and handed over at once (a slow machine), or lost during the first bouquet.
+class HinderedPointer : public platform::InputSource {
+public:
+    HinderedPointer(PlayBot& bot, platform::World& world, int every, bool loseFirstBouquet)
+        : bot_(bot), world_(world), every_(every), loseFirstBouquet_(loseFirstBouquet) {}
+
+    void poll(double time, std::vector<platform::InputEvent>& out) override {
+        const bool bouquet = world_.activeSceneName() == "MakeFlower";
+        bouquets_ += bouquet && !inBouquet_;
+        inBouquet_ = bouquet;
+        const std::size_t before = held_.size();
+        bot_.poll(time, held_);
+        if (loseFirstBouquet_ && bouquet && bouquets_ == 1) {
+            held_.resize(before);
+        }
+        if (++frames_ % every_ == 0) {
+            out.insert(out.end(), held_.begin(), held_.end());
+            held_.clear();
+        }
+    }
+
+private:
+    PlayBot& bot_;
+    platform::World& world_;
+    int every_;
+    bool loseFirstBouquet_;
+    int frames_ = 0;
+    int bouquets_ = 0;
+    bool inBouquet_ = false;
+    std::vector<platform::InputEvent> held_;
+};
+
+TEST(Playthrough, ChapterOneEndsThroughASlowOrLossyPointer) {
+    const struct {
+        const char* name;
+        int every;
+        bool loseFirstBouquet;
+    } cases[] = {
+        // Three frames late at most, a swipe's press, drag and release would arrive together.
+        {"laggy", 3, false},
+        // The clock runs out: back home, Mom sends the boy for the lilies again.
+        {"first-bouquet-lost", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessGame game(std::string("chapter-one-") + c.name);
+        ASSERT_TRUE(game.session) << game.messages.str();
+        platform::World& world = game.session->world();
+        PlayBot bot(world, *world.service<platform::TextureCache>(), chapterOnePlan());
+        HinderedPointer pointer(bot, world, c.every, c.loseFirstBouquet);
+        world.setInputSource(&pointer);
+        ASSERT_TRUE(world.loadSceneNow("Title"));
+        constexpr int kLimit = 20 * 60 * 60;
+        int frame = 0;
+        for (; frame < kLimit && !chapterOneDone(world); ++frame) {
+            game.session->step(1.0f / 60);
+        }
+        const std::string diary = diaryOf(bot);
+        ASSERT_LT(frame, kLimit) << "the chapter did not end; the bot's diary:\n" << diary;
+        EXPECT_EQ(game.session->store().getInt(keys::kFlower), 9);
+        EXPECT_NE(diary.find("bouquet made"), std::string::npos) << diary;
+        EXPECT_EQ(diary.find("bouquet failed") != std::string::npos, c.loseFirstBouquet) << diary;
+    }
 }
 
 TEST(Playthrough, TheWholeStoryEarnsEveryAchievementAndEndsOnTheTitle) {

@@ -3,9 +3,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 // What both title programs report, measured the same way: the main thread's CPU time per
 // frame after a warm-up, and the process's peak resident memory. The first frame is timed by
@@ -38,6 +40,26 @@ inline void reportFirstFrame() {
     std::printf("first-frame\n");
     std::fflush(stdout);
 }
+
+/// Holds frames to 60 a second at most, as the game runs.
+class FramePacer {
+public:
+    /// Waits out the rest of the frame; the seconds since the last one.
+    float next() {
+        using namespace std::chrono;
+        const auto minimum = duration<double>(1.0 / 60);
+        if (steady_clock::now() - last_ < minimum) {
+            std::this_thread::sleep_for(minimum - (steady_clock::now() - last_));
+        }
+        const auto now = steady_clock::now();
+        const float elapsed = duration<float>(now - last_).count();
+        last_ = now;
+        return elapsed;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 /// Counts the CPU time of the frames after the warm-up.
 class FrameCpu {

@@ -2,11 +2,14 @@
 """The title workloads in the engine and in the bare SDL2 program, interleaved round by round:
 first frame (process start to the first frame presented), peak resident memory and the main
 thread's CPU time per frame, as medians with their ranges, and the engine's ratios to the
-bare program. Needs a display (Xvfb works) or SDL_VIDEODRIVER=offscreen.
+bare program. Then the busiest boss frame: the engine playing the second wave of the real Boss
+scene, and a bare SDL2 program drawing the same textures with the same draws (recorded from the
+engine once, before the rounds). Needs a display (Xvfb works) or SDL_VIDEODRIVER=offscreen.
 
 usage: compare_title.py BUILD_DIR [--rounds N] [--frames N] [--before OTHER_BUILD_DIR]
 
---before adds the engine of another build (an earlier commit) to every round."""
+--before adds the engine of another build (an earlier commit) to every round of the title
+workloads, and of the boss frame when that build has it."""
 
 import argparse
 import os
@@ -27,7 +30,7 @@ def run(command):
         else:
             key, _, value = line.partition(" ")
             figures[key] = float(value)
-    if proc.wait() != 0 or len(figures) != 3:
+    if proc.wait() != 0 or not {"cpu_ms_per_frame", "peak_rss_mib"} <= figures.keys():
         sys.exit(f"compare_title: {' '.join(command)} failed ({proc.returncode})")
     return figures
 
@@ -78,6 +81,40 @@ def main():
                 b = statistics.median(got["raw"])
                 line += f"{statistics.median(got[c]) / b if b else 0:7.2f}x"
             print(line)
+    boss(args, bench)
+
+
+def boss(args, bench):
+    engine = os.path.join(bench, "zhuxi-boss-engine")
+    raw = os.path.join(bench, "zhuxi-boss-raw")
+    before = os.path.join(args.before, "bench", "zhuxi-boss-engine") if args.before else None
+    order = [("engine", engine), ("raw", raw)]
+    if before and os.path.exists(before):
+        order.append(("before", before))
+    content = os.path.join(args.build, "content")
+    results = {}
+    with tempfile.TemporaryDirectory(prefix="zhuxi-boss-") as draws:
+        run([engine, content, str(args.frames), draws])
+        for r in range(args.rounds):
+            for name, program in (order if r % 2 else list(reversed(order))):
+                got = run([program, draws] if name == "raw" else [program, content, str(args.frames)])
+                for key, value in got.items():
+                    results.setdefault((name, key), []).append(value)
+    columns = [name for name, _ in order]
+    heads = {"engine": "engine", "raw": "raw SDL2, same draws", "before": "engine before"}
+    print(f"\nboss second wave, {args.rounds} interleaved rounds of {args.frames} frames "
+          f"({statistics.median(results[('raw', 'draws_per_frame')]):.0f} draws a frame): "
+          "median [range]")
+    print(f"{'':34}" + "".join(f"{heads[c]:>28}" for c in columns) + f"{'ratio':>8}"
+          + (f"{'before':>8}" if "before" in columns else ""))
+    for key, label in [("peak_rss_mib", "peak RSS (MiB)"),
+                       ("cpu_ms_per_frame", "main-thread CPU per frame (ms)")]:
+        got = {c: results[(c, key)] for c in columns}
+        line = f"   {label:31}" + "".join(f"{summary(got[c]):>28}" for c in columns)
+        for c in [c for c in columns if c != "raw"]:
+            b = statistics.median(got["raw"])
+            line += f"{statistics.median(got[c]) / b if b else 0:7.2f}x"
+        print(line)
 
 
 if __name__ == "__main__":

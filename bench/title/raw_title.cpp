@@ -12,10 +12,8 @@
 #include <sndfile.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "title/bench_measure.h"
@@ -157,19 +155,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    zhuxi::bench::FramePacer pacer;
     zhuxi::bench::FrameCpu cpu;
     SDL_Texture* counter = nullptr;
     int counterW = 0, counterH = 0;
     for (int frame = 1; frame <= frames; ++frame) {
-        // 60 frames a second at most, as the game runs.
-        const auto minimum = std::chrono::duration<double>(1.0 / 60);
-        if (Clock::now() - last < minimum) {
-            std::this_thread::sleep_for(minimum - (Clock::now() - last));
-        }
-        const float dt = std::chrono::duration<float>(Clock::now() - last).count();
-        last = Clock::now();
+        const float dt = pacer.next();
         for (SDL_Event e; SDL_PollEvent(&e);) {
         }
         music.pump();

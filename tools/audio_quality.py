@@ -1,15 +1,18 @@
 #!/usr/bin/python3
-"""Encodes a WAV at several Ogg Vorbis quality levels and measures what each one loses.
+"""Encodes a WAV at several Ogg Vorbis levels or Ogg Opus bit rates and measures what each loses.
 
-    tools/audio_quality.py [--qualities=-1,0,2,5] [--lowpass KHZ] [--loop] SOURCE.wav...
+    tools/audio_quality.py [--qualities=-1,0,2,5] [--lowpass KHZ] [--opus=32,40,48] [--loop]
+                           SOURCE.wav...
 
 For each source and level: the file size and bit rate; peak and RMS of the decoded file against
 the source; the signal-to-difference ratio; the worst third-octave band's level change of the
 long-term spectrum over 200 Hz-12 kHz (phone speakers) and 50 Hz-16 kHz (earbuds); the 95th
-percentile, over frames, of the worst band's difference-to-signal ratio over 200 Hz-12 kHz; and
-with --loop the step at the loop seam (last sample to first) against the file's 99.9th
-percentile step, source and decoded. Needs oggenc, oggdec and numpy
-(Debian: vorbis-tools, python3-numpy).
+percentile, over frames, of the worst band's difference-to-signal ratio over 200 Hz-12 kHz, and
+of its level change ("frame"); and with --loop the step at the loop seam (last sample to first)
+against the file's 99.9th percentile step, source and decoded. Opus plays at 48 kHz only, so its
+rows need a 48 kHz source: the build keeps each loop's as NAME.48k.wav beside its levelled WAV,
+and encodes it with the same lead-in. Needs oggenc, oggdec, opusenc, opusdec and numpy (Debian:
+vorbis-tools, opus-tools, python3-numpy).
 """
 
 import argparse
@@ -20,6 +23,13 @@ import tempfile
 import wave
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content",
+                                "cmake"))
+import opus_preroll  # noqa: E402
+
+# frames of lead-in the build gives a loop (content/cmake/encode_loop.cmake)
+LOOP_LEAD = 12000
 
 
 def read_wav(path):
@@ -86,6 +96,14 @@ def measure(src, dec, rate, loop):
         audible = loud & (db(s / s_pow.sum(axis=1).clip(1e-20)) > -40)
         frame_worst = np.where(audible, np.maximum(frame_worst, db(r / s)), frame_worst)
     out["nsr95"] = float(np.percentile(frame_worst[loud], 95)) if loud.any() else float("nan")
+    # A codec that fills a band with noise of the right level differs from the waveform there
+    # but not in what is heard; the band's level frame by frame shows smearing and dropouts.
+    level_worst = np.zeros(s_pow.shape[0])
+    for _, idx in third_octave_bands(rate, 4096, 200, 12000):
+        s, d = s_pow[:, idx].sum(axis=1), d_pow[:, idx].sum(axis=1)
+        audible = loud & (db(s / s_pow.sum(axis=1).clip(1e-20)) > -40)
+        level_worst = np.where(audible, np.maximum(level_worst, np.abs(db(d / s))), level_worst)
+    out["level95"] = float(np.percentile(level_worst[loud], 95)) if loud.any() else float("nan")
     if loop:
         # the step from the last sample to the first against the file's own 99.9th percentile
         # step: above 1 it would stand out as a click
@@ -95,16 +113,49 @@ def measure(src, dec, rate, loop):
     return out, n
 
 
+def encode(codec, level, args, source, coded, back):
+    """Encodes as the build does and decodes again to 16-bit WAV, undithered."""
+    if codec == "opus":
+        lead = 0
+        if args.loop:
+            # the build's lead-in: the loop's own end before its start (content/cmake)
+            lead = LOOP_LEAD
+            led = coded + ".lead.wav"
+            with wave.open(source, "rb") as w:
+                params, frames = w.getparams(), w.readframes(w.getnframes())
+            width = params.nchannels * params.sampwidth
+            with wave.open(led, "wb") as w:
+                w.setparams(params)
+                w.writeframes(frames[-lead * width:] + frames)
+            source = led
+        subprocess.run(["opusenc", "--quiet", "--bitrate", level, "--padding", "0",
+                        "--discard-comments", source, coded], check=True)
+        with open(coded, "rb") as f:
+            data = opus_preroll.add_preroll(f.read(), lead)
+        with open(coded, "wb") as f:
+            f.write(data)
+        subprocess.run(["opusdec", "--quiet", "--no-dither", coded, back], check=True,
+                       stderr=subprocess.DEVNULL)
+        return
+    options = (["--advanced-encode-option", f"lowpass_frequency={args.lowpass}"]
+               if args.lowpass else [])
+    subprocess.run(["oggenc", "--quiet", "--quality", level, *options, "--output", coded, source],
+                   check=True, stderr=subprocess.DEVNULL)
+    subprocess.run(["oggdec", "--quiet", "--output", back, coded], check=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--qualities", default="-1,0,1,2,3,5", help="e.g. --qualities=-1,0,2")
     parser.add_argument("--loop", action="store_true", help="the file loops: measure its seam")
     parser.add_argument("--lowpass", help="oggenc's lowpass in kHz instead of its level's own")
+    parser.add_argument("--opus", default="", help="Opus bit rates in kbit/s, e.g. --opus=32,48")
     parser.add_argument("sources", nargs="+")
     args = parser.parse_args()
-    qualities = [q for q in args.qualities.split(",") if q]
+    levels = [("vorbis", q) for q in args.qualities.split(",") if q]
+    levels += [("opus", b) for b in args.opus.split(",") if b]
     header = ("file", "q", "bytes", "kbps", "peak dB", "RMS dB", "SNR dB", "phone dB",
-              "earbuds dB", "NSR95 dB", "samples", "seam")
+              "earbuds dB", "NSR95 dB", "frame dB", "samples", "seam")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     with tempfile.TemporaryDirectory() as work:
@@ -115,25 +166,23 @@ def main():
             seconds = len(src) / rate
             print(f"| {name} | wav | {os.path.getsize(source)} | "
                   f"{os.path.getsize(source) * 8 / seconds / 1000:.0f} | {base['peak']:.2f} | "
-                  f"{base['rms']:.2f} | | | | | {len(src)} | "
+                  f"{base['rms']:.2f} | | | | | | {len(src)} | "
                   f"{base.get('seam_src', float('nan')):.2f} |")
-            for q in qualities:
-                ogg = os.path.join(work, f"{name}.{q}.ogg")
-                back = os.path.join(work, f"{name}.{q}.wav")
-                lowpass = (["--advanced-encode-option", f"lowpass_frequency={args.lowpass}"]
-                           if args.lowpass else [])
-                subprocess.run(["oggenc", "--quiet", "--quality", q, *lowpass, "--output", ogg,
-                                source], check=True, stderr=subprocess.DEVNULL)
-                subprocess.run(["oggdec", "--quiet", "--output", back, ogg], check=True)
+            for codec, level in levels:
+                if codec == "opus" and rate != 48000:
+                    sys.exit(f"{source}: Opus plays at 48 kHz, this source is {rate} Hz")
+                coded = os.path.join(work, f"{name}.{level}.{codec}")
+                back = os.path.join(work, f"{name}.{level}.wav")
+                encode(codec, level, args, source, coded, back)
                 dec, _ = read_wav(back)
                 m, _ = measure(src, dec, rate, args.loop)
-                size = os.path.getsize(ogg)
-                print(f"| {name} | {q} | {size} | {size * 8 / seconds / 1000:.0f} | "
+                size = os.path.getsize(coded)
+                label = f"{level} kbps" if codec == "opus" else f"q{level}"
+                print(f"| {name} | {label} | {size} | {size * 8 / seconds / 1000:.0f} | "
                       f"{m['peak']:.2f} | {m['rms']:.2f} | {m['snr']:.1f} | {m['phone']:.2f} | "
-                      f"{m['earbuds']:.2f} | {m['nsr95']:.1f} | {len(dec)} | "
+                      f"{m['earbuds']:.2f} | {m['nsr95']:.1f} | {m['level95']:.2f} | {len(dec)} | "
                       f"{m.get('seam_dec', float('nan')):.2f} |")
                 sys.stdout.flush()
-
 
 if __name__ == "__main__":
     main()

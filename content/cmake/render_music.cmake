@@ -1,13 +1,13 @@
 # Renders one ABC tune (cmake -P, run by content/CMakeLists.txt; every tool is called with
 # explicit arguments, never through a shell).
 #   ABC, OUT, WORK: the tune, the file to write, a folder for the steps in between
-#   MODE loop:    OUT is an .ogg that loops without a seam: the reverb tail that rings past the
+#   MODE loop:    OUT is an .opus that loops without a seam: the reverb tail that rings past the
 #                 tune's last bar is mixed back into its first bars, as it would sound when the
 #                 tune plays again. The loop is exactly as long as the notes, to the sample.
-#   MODE oneshot: OUT is an .ogg of the tune and one second of faded tail.
-#   QUALITY: the Ogg Vorbis quality level OUT is encoded at; LOWPASS: the encoder's lowpass in
-#   kHz for the loops (the level's own lowpass otherwise).
-#   SOUNDFONT and the tools: ABC2MIDI MFTEXT FLUIDSYNTH SOX OGGENC.
+#                 BITRATE: its Opus bit rate in kbit/s (cmake/encode_loop.cmake).
+#   MODE oneshot: OUT is an .ogg of the tune and one second of faded tail, at 48 kHz and the
+#                 Ogg Vorbis quality level QUALITY.
+#   SOUNDFONT and the tools: ABC2MIDI MFTEXT FLUIDSYNTH SOX, OGGENC or OPUSENC and PYTHON.
 # Levels: loops are set to an RMS of ${target_rms_cdb}/100 dBFS unless that would push a peak
 # over ${ceiling_cdb}/100 dBFS; one-shots are peak-normalised to the ceiling.
 
@@ -18,7 +18,12 @@ set(target_rms_cdb -1700)
 set(ceiling_cdb -100)
 set(min_loop_seconds 60)
 
-foreach(var ABC OUT WORK MODE QUALITY SOUNDFONT ABC2MIDI MFTEXT FLUIDSYNTH SOX OGGENC)
+if(MODE STREQUAL "loop")
+    set(encoder_vars OPUSENC PYTHON BITRATE)
+else()
+    set(encoder_vars OGGENC QUALITY)
+endif()
+foreach(var ABC OUT WORK MODE SOUNDFONT ABC2MIDI MFTEXT FLUIDSYNTH SOX ${encoder_vars})
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "render_music: -D${var}=... is missing")
     endif()
@@ -171,11 +176,8 @@ if(MODE STREQUAL "loop")
     db_text(${gain} gain_db)
     set(levelled ${WORK}/${name}.level.wav)
     run("sox gain" ${SOX} ${looped} -b 16 ${levelled} gain ${gain_db})
-    set(lowpass "")
-    if(DEFINED LOWPASS)
-        set(lowpass --advanced-encode-option lowpass_frequency=${LOWPASS})
-    endif()
-    run("oggenc" ${OGGENC} --quiet --quality ${QUALITY} ${lowpass} --output ${staged} ${levelled})
+    include(${CMAKE_CURRENT_LIST_DIR}/encode_loop.cmake)
+    encode_loop(${levelled} ${length} ${staged})
     math(EXPR ms "${length} * 1000 / ${rate}")
     message(STATUS "${name}: loop ${ms} ms, gain ${gain_db} dB")
 elseif(MODE STREQUAL "oneshot")
@@ -184,8 +186,9 @@ elseif(MODE STREQUAL "oneshot")
         set(keep ${rendered})
     endif()
     math(EXPR fade "${keep} - ${length}")
-    run("sox trim" ${SOX} ${raw} -b 16 ${staged}.wav trim 0 ${keep}s fade q 0 ${keep}s ${fade}s
-        gain -n -1)
+    # at 48 kHz, the rate the game mixes at
+    run("sox trim" ${SOX} -R ${raw} -b 16 ${staged}.wav trim 0 ${keep}s fade q 0 ${keep}s ${fade}s
+        rate -v 48000 gain -n -1)
     run("oggenc" ${OGGENC} --quiet --quality ${QUALITY} --output ${staged} ${staged}.wav)
 else()
     message(FATAL_ERROR "render_music: MODE is loop or oneshot, not ${MODE}")

@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="${JOBS:-4}"
 
-sources=(libsdl2 libsdl2-ttf libsdl2-image freetype box2d sqlite3 libstb nlohmann-json3)
+sources=(libsdl2 libsdl2-ttf libsdl2-image freetype box2d sqlite3 libstb nlohmann-json3 libogg opus opusfile)
 
 # The key: the exact source versions apt would fetch, the compiler, and this script.
 dsc_names() {
@@ -117,6 +117,30 @@ stb_vorbis() {
     cp "$src/stb_vorbis.c" "$prefix/include/stb/"
 }
 step "stb_vorbis" stb_vorbis
+
+# The music decoder: libogg, libopus (its CMake files are missing from the release tarball, so
+# through its configure) and opusfile's four decoding sources, without its HTTP part.
+step "libogg" cmake_project ogg "$(source_dir libogg)" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+opus() {
+    mkdir -p "$work/build/opus" && cd "$work/build/opus"
+    emconfigure "$(source_dir opus)/configure" --prefix="$prefix" --disable-shared \
+        --disable-maintainer-mode --disable-doc --disable-extra-programs \
+        --disable-stack-protector --disable-rtcd --disable-intrinsics
+    emmake make -j "$jobs" install
+}
+step "libopus" opus
+opusfile() {
+    local src part
+    src="$(source_dir opusfile)"
+    mkdir -p "$work/build/opusfile" && cd "$work/build/opusfile"
+    for part in info internal opusfile stream; do
+        emcc -O2 -I"$src/include" -I"$prefix/include" -I"$prefix/include/opus" \
+            -c "$src/src/$part.c" -o "$part.o"
+    done
+    emar rcs "$prefix/lib/libopusfile.a" info.o internal.o opusfile.o stream.o
+    cp "$src/include/opusfile.h" "$prefix/include/opus/"
+}
+step "opusfile" opusfile
 
 # The static CMake builds above install no .pc files for these; OpenAL is Emscripten's own.
 local_pc() {

@@ -13,6 +13,9 @@
 namespace platform {
 namespace {
 
+// A clip's path names no file type; the first of these that exists is played.
+constexpr const char* kClipExtensions[] = {".opus", ".ogg", ".wav"};
+
 /// Where a voice may be put in a clip: wrapped when looping; none past the end otherwise
 /// (nothing is left to play).
 std::optional<double> fitPosition(double seconds, const ClipInfo& clip, bool loop) {
@@ -71,7 +74,7 @@ int AudioDevice::loadClip(const AudioClip& clip) {
         log().error("audio clip \"" + path + "\" is not a resource path: " + checked.error());
     } else {
         std::filesystem::path file;
-        for (const char* extension : {".ogg", ".wav"}) {
+        for (const char* extension : kClipExtensions) {
             std::filesystem::path candidate = resources_ / (path + extension);
             std::error_code ec;
             if (std::filesystem::is_regular_file(candidate, ec)) {
@@ -81,7 +84,7 @@ int AudioDevice::loadClip(const AudioClip& clip) {
         }
         if (file.empty()) {
             log().error("audio clip \"" + path + "\" not found: there is no " +
-                        (resources_ / path).string() + ".ogg or .wav");
+                        (resources_ / path).string() + ".opus, .ogg or .wav");
         } else if (auto stream = openClipStream(file); !stream) {
             log().error("audio clip \"" + path + "\": " + stream.error());
         } else {

@@ -66,15 +66,15 @@ inline void writeWav(const fs::path& file, double seconds, int sampleRate = 8000
     out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
 }
 
-/// An Ogg Vorbis file of a slow sine at `amplitude` (of full scale); false when libsndfile
-/// cannot write one.
+/// An Ogg Vorbis file (Ogg Opus with SF_FORMAT_OPUS, at 48 kHz) of a slow sine at `amplitude`
+/// (of full scale); false when libsndfile cannot write one.
 inline bool writeOgg(const fs::path& file, double seconds, int sampleRate, int channels,
-                     float amplitude) {
+                     float amplitude, int codec = SF_FORMAT_VORBIS) {
     fs::create_directories(file.parent_path());
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    info.format = SF_FORMAT_OGG | codec;
     SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!out) {
         return false;

@@ -415,17 +415,38 @@ TEST_F(NullAudio, PathsLeavingTheContentFolderAreRejected) {
     EXPECT_NE(audio.device().clip(AudioClip("Music/Se/Popup")), nullptr);
 }
 
-TEST_F(NullAudio, ClipsPreferOggOverWavAndDecodeStereo) {
-    // An Ogg Vorbis file of 2 s beside a WAV of 1 s under the same resource path.
-    ASSERT_TRUE(writeOgg(content.resource("Music/BGM/Title", ".ogg"), 2, 22050, 2, 0.3f))
+TEST_F(NullAudio, ClipsPreferOpusThenOggThenWavAndDecodeStereo) {
+    // Under one resource path each: Opus of 3 s, Ogg Vorbis of 2 s, WAV of 1 s; the rate tells
+    // the decoder (Opus plays at 48 kHz).
+    ASSERT_TRUE(
+        writeOgg(content.resource("Music/BGM/Title", ".opus"), 3, 48000, 2, 0.3f, SF_FORMAT_OPUS))
         << sf_strerror(nullptr);
-    content.addWav("Music/BGM/Title", 1);
+    for (const char* path : {"Music/BGM/Title", "Music/BGM/Rain"}) {
+        ASSERT_TRUE(writeOgg(content.resource(path, ".ogg"), 2, 22050, 2, 0.3f))
+            << sf_strerror(nullptr);
+    }
+    for (const char* path : {"Music/BGM/Title", "Music/BGM/Rain", "Music/BGM/Storm"}) {
+        content.addWav(path, 1, 2);
+    }
+    const struct {
+        const char* path;
+        double seconds;
+        int sampleRate;
+        const char* extension;
+    } cases[] = {{"Music/BGM/Title", 3, 48000, ".opus"},
+                 {"Music/BGM/Rain", 2, 22050, ".ogg"},
+                 {"Music/BGM/Storm", 1, 8000, ".wav"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ClipInfo* clip = audio.device().clip(AudioClip(c.path));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_NEAR(clip->length(), c.seconds, 0.01);
+        EXPECT_EQ(clip->sampleRate, c.sampleRate);
+        EXPECT_EQ(clip->file.extension(), c.extension);
+        EXPECT_EQ(clip->channels, 2);
+    }
     content.addWav("Music/Se/Wide", 0.25, 2);
 
-    const ClipInfo* title = audio.device().clip(AudioClip("Music/BGM/Title"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_NEAR(title->length(), 2.0, 0.01);
-    EXPECT_EQ(title->channels, 2);
     const ClipInfo* wide = audio.device().clip(AudioClip("Music/Se/Wide"));
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->channels, 2);

@@ -89,6 +89,60 @@ TEST(ClipStream, OggKeepsItsAuthoredLevelAndSeeksToTheSameSamples) {
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), all.begin() + 2 * 11025));
 }
 
+TEST(ClipStream, OpusPlaysAt48kHzToTheExactLengthAndSeeksWithinItsPreroll) {
+    // Lengths that end mid-packet: the stream's last granule position trims the padding.
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        TempContent content;
+        const fs::path file = content.resource("Music/BGM/Quiet", ".opus");
+        ASSERT_TRUE(writeOgg(file, 0.7771, 48000, channels, 0.25f, SF_FORMAT_OPUS))
+            << sf_strerror(nullptr);
+        const std::int64_t frames = 37301;  // 0.7771 s at 48 kHz
+        auto stream = open(file);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->format().sampleRate, 48000);
+        EXPECT_EQ(stream->format().channels, channels);
+        EXPECT_EQ(stream->format().frames, frames);
+
+        // Undithered: the same samples in any chunking, and the authored level.
+        const std::vector<std::int16_t> all = readAll(*stream, 4096);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(frames * channels));
+        for (const std::int64_t chunk : {1, 333, 100000}) {
+            SCOPED_TRACE(chunk);
+            auto again = open(file);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(readAll(*again, chunk), all);
+        }
+        int peak = 0;
+        for (std::int16_t s : all) {
+            peak = std::max(peak, std::abs(int(s)));
+        }
+        EXPECT_NEAR(peak, 0.25 * 32768, 0.02 * 32768);
+
+        // A seek lands on its frame: to the start (where a loop wraps) the samples are the
+        // straight decode's; elsewhere the decoder's state settles within 200 ms, and from there
+        // on they are too (a frame off would be hundreds of steps off on this sine).
+        const std::int64_t settled = 9600;
+        for (const std::int64_t frame :
+             {std::int64_t{30000}, std::int64_t{0}, std::int64_t{12345}, frames - 1, frames}) {
+            SCOPED_TRACE(frame);
+            Result<std::int64_t> at = stream->seek(frame);
+            ASSERT_TRUE(at) << at.error();
+            EXPECT_EQ(*at, frame);
+            const std::vector<std::int16_t> tail = readAll(*stream, 1000);
+            ASSERT_EQ(tail.size(), static_cast<std::size_t>((frames - frame) * channels));
+            int early = 0;
+            int late = 0;
+            for (std::size_t i = 0; i < tail.size(); ++i) {
+                int& worst = i < static_cast<std::size_t>(settled * channels) ? early : late;
+                worst = std::max(worst, std::abs(int(tail[i]) - all[frame * channels + i]));
+            }
+            EXPECT_LE(early, frame == 0 ? 0 : 0.04 * 32768);
+            EXPECT_LE(late, frame == 0 ? 0 : 2);
+        }
+    }
+}
+
 TEST(ClipStream, UnreadableFilesAreErrorsNamingTheFile) {
     TempContent content;
     const fs::path text = content.resource("Music/Se/Text");

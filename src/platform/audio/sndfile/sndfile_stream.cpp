@@ -1,18 +1,15 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/audio/clip_stream.h"
+#include "platform/audio/clip_backends.h"
 
 namespace platform {
 namespace {
 
-// An hour of stereo at 48 kHz: far beyond any game track, small enough to rule out overflow.
-constexpr sf_count_t kMaxFrames = sf_count_t{48000} * 3600;
 // Frames converted per call into libsndfile, so the float scratch stays small.
 constexpr std::int64_t kScratchFrames = 4096;
 
@@ -39,12 +36,8 @@ public:
                 return Error{where_ + ": cannot decode: " + sf_strerror(file_.get())};
             }
             // Integer sources come back as s / 32768, so this gives their samples exactly.
-            const std::size_t samples = static_cast<std::size_t>(got) * channels;
-            std::int16_t* to = out + done * channels;
-            for (std::size_t i = 0; i < samples; ++i) {
-                const float s = std::clamp(scratch_[i] * 32768.0f, -32768.0f, 32767.0f);
-                to[i] = static_cast<std::int16_t>(std::lrint(s));
-            }
+            toSamples(scratch_.data(), static_cast<std::size_t>(got) * channels,
+                      out + done * channels);
             done += got;
             if (got < want) {
                 break;
@@ -72,23 +65,20 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<ClipStream>> openClipStream(const std::filesystem::path& file) {
+    // One Opus decoder on every platform, so the web plays what the native tests check.
+    if (holdsOggOpus(file)) {
+        return openOggOpus(file);
+    }
     std::string where = file.string();
     SF_INFO info{};
     std::unique_ptr<SNDFILE, CloseFile> in(sf_open(file.c_str(), SFM_READ, &info));
     if (!in) {
         return Error{where + ": cannot decode: " + sf_strerror(nullptr)};
     }
-    if (info.channels != 1 && info.channels != 2) {
-        return Error{where + ": has " + std::to_string(info.channels) +
-                     " channels; only mono and stereo clips are played"};
-    }
-    if (info.frames <= 0 || info.samplerate <= 0) {
-        return Error{where + ": holds no audio frames"};
-    }
-    if (info.frames > kMaxFrames) {
-        return Error{where + ": is longer than an hour; too long for a clip"};
-    }
     const ClipFormat format{info.channels, info.samplerate, info.frames};
+    if (Result<void> checked = checkClipFormat(where, format); !checked) {
+        return Error{checked.error()};
+    }
     return std::unique_ptr<ClipStream>(
         std::make_unique<SndfileStream>(std::move(in), format, std::move(where)));
 }

@@ -4,11 +4,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/audio/clip_stream.h"
+#include "platform/audio/clip_backends.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.c>
@@ -16,27 +15,10 @@
 namespace platform {
 namespace {
 
-// An hour of stereo at 48 kHz: far beyond any game track, small enough to rule out overflow.
-constexpr std::int64_t kMaxFrames = std::int64_t{48000} * 3600;
-
 bool startsWith(const std::filesystem::path& file, std::string_view magic) {
     std::ifstream in(file, std::ios::binary);
     std::string head(magic.size(), '\0');
     return in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == magic;
-}
-
-std::optional<Error> badFormat(const std::string& where, const ClipFormat& format) {
-    if (format.channels != 1 && format.channels != 2) {
-        return Error{where + ": has " + std::to_string(format.channels) +
-                     " channels; only mono and stereo clips are played"};
-    }
-    if (format.frames <= 0 || format.sampleRate <= 0) {
-        return Error{where + ": holds no audio frames"};
-    }
-    if (format.frames > kMaxFrames) {
-        return Error{where + ": is longer than an hour; too long for a clip"};
-    }
-    return std::nullopt;
 }
 
 struct CloseVorbis {
@@ -128,8 +110,8 @@ Result<std::unique_ptr<ClipStream>> openVorbis(std::string where) {
     const ClipFormat format{
         info.channels, static_cast<int>(info.sample_rate),
         static_cast<std::int64_t>(stb_vorbis_stream_length_in_samples(in.get()))};
-    if (auto error = badFormat(where, format)) {
-        return *error;
+    if (Result<void> checked = checkClipFormat(where, format); !checked) {
+        return Error{checked.error()};
     }
     return std::unique_ptr<ClipStream>(
         std::make_unique<VorbisStream>(std::move(in), format, std::move(where)));
@@ -151,8 +133,8 @@ Result<std::unique_ptr<ClipStream>> openWav(const std::string& where) {
     const ClipFormat format{
         spec.channels, spec.freq,
         spec.channels > 0 ? static_cast<std::int64_t>(samples.size()) / spec.channels : 0};
-    if (auto error = badFormat(where, format)) {
-        return *error;
+    if (Result<void> checked = checkClipFormat(where, format); !checked) {
+        return Error{checked.error()};
     }
     return std::unique_ptr<ClipStream>(std::make_unique<WavStream>(std::move(samples), format));
 }
@@ -161,6 +143,9 @@ Result<std::unique_ptr<ClipStream>> openWav(const std::string& where) {
 
 Result<std::unique_ptr<ClipStream>> openClipStream(const std::filesystem::path& file) {
     std::string where = file.string();
+    if (holdsOggOpus(file)) {
+        return openOggOpus(file);
+    }
     if (startsWith(file, "OggS")) {
         return openVorbis(std::move(where));
     }

@@ -195,7 +195,7 @@ TEST(OpenAlAudio, PausedOutputHoldsEveryVoiceWhereItStands) {
 TEST(OpenAlAudio, TheOfflineMixIsRenderedWithTheWorldsClockAndLimitedUnderFullScale) {
     TempContent content;
     for (const char* clip : {"Music/Se/A", "Music/Se/B", "Music/Se/C"}) {
-        ASSERT_TRUE(writeOgg(content.resource(clip, ".ogg"), 2, 44100, 1, 0.9f));
+        ASSERT_TRUE(writeOgg(content.resource(clip, ".ogg"), 2, 48000, 1, 0.9f));
     }
     const fs::path mixFile = content.root() / "mix.wav";
     {
@@ -214,8 +214,8 @@ TEST(OpenAlAudio, TheOfflineMixIsRenderedWithTheWorldsClockAndLimitedUnderFullSc
     SNDFILE* in = sf_open(mixFile.c_str(), SFM_READ, &info);
     ASSERT_TRUE(in) << sf_strerror(nullptr);
     EXPECT_EQ(info.channels, 2);
-    EXPECT_EQ(info.samplerate, 44100);
-    EXPECT_NEAR(double(info.frames), 1.5 * 44100, 2);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_NEAR(double(info.frames), 1.5 * 48000, 2);
     std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
     sf_readf_float(in, samples.data(), info.frames);
     sf_close(in);
@@ -263,6 +263,57 @@ TEST(OpenAlAudio, TheLiveMixGoesThroughTheMasterStageOrSaysWhyNot) {
         se.play();
         EXPECT_TRUE(pumpUntil(audio, [&] { return se.time() > 0.1f; })) << "it is heard";
     }
+}
+
+// The music is made at 48 kHz: mixed at that rate it is played sample for sample, where a
+// resampler would take its highs down (OpenAL's linear one by a dB at 10 kHz).
+TEST(OpenAlAudio, ClipsAt48kHzKeepTheirHighsInTheMix) {
+    TempContent content;
+    const int rate = 48000;
+    const int hertz[] = {1000, 10000};
+    double rms[2] = {};
+    for (int tone = 0; tone < 2; ++tone) {
+        SCOPED_TRACE(hertz[tone]);
+        const std::string clip = "Music/Se/Tone" + std::to_string(hertz[tone]);
+        {
+            SF_INFO info{};
+            info.samplerate = rate;
+            info.channels = 1;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            SNDFILE* out = sf_open(content.resource(clip).c_str(), SFM_WRITE, &info);
+            ASSERT_TRUE(out) << sf_strerror(nullptr);
+            std::vector<float> samples(rate);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = 0.3f * float(std::sin(2 * M_PI * hertz[tone] * double(i) / rate));
+            }
+            sf_writef_float(out, samples.data(), rate);
+            sf_close(out);
+        }
+        const fs::path mixFile = content.root() / (clip.substr(9) + ".mix.wav");
+        {
+            AudioWorld audio(content.root(), [&](const AudioDeviceConfig& config) {
+                return openOfflineMixDevice(config, mixFile);
+            });
+            audio.addSource(clip, clip).play();
+            audio.stepFrames(30);  // 0.5 s
+        }
+        SF_INFO info{};
+        SNDFILE* in = sf_open(mixFile.c_str(), SFM_READ, &info);
+        ASSERT_TRUE(in) << sf_strerror(nullptr);
+        std::vector<float> mix(static_cast<std::size_t>(info.frames * info.channels));
+        sf_readf_float(in, mix.data(), info.frames);
+        sf_close(in);
+        double sum = 0;
+        std::size_t count = 0;
+        for (std::size_t i = mix.size() / 4; i < mix.size() * 3 / 4; ++i) {
+            sum += double(mix[i]) * mix[i];
+            ++count;
+        }
+        ASSERT_GT(count, 0u);
+        rms[tone] = 10 * std::log10(sum / count);
+    }
+    EXPECT_GT(rms[0], -40) << "the tone is heard";
+    EXPECT_NEAR(rms[1], rms[0], 0.1) << "dB at 10 kHz against 1 kHz";
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ std::string alErrorText(ALenum error) {
     return text ? text : "OpenAL error " + std::to_string(error);
 }
 
-constexpr int kMixRate = 44100;
+// The offline mix's rate: the one the music is made at (Opus plays at 48 kHz) and the live
+// output asks for first, so that the music is mixed sample for sample, where OpenAL's resampler
+// would take a dB off its highs at 10 kHz.
+constexpr int kMixRate = 48000;
 
 /// Where a loopback device's mix goes once our master stage has limited it: a live output
 /// that asks for it on its own thread, or a WAV file written as the world's clock moves on.

@@ -276,6 +276,7 @@ TEST(OpenAlAudio, ClipsAt48kHzKeepTheirHighsInTheMix) {
         SCOPED_TRACE(hertz[tone]);
         const std::string clip = "Music/Se/Tone" + std::to_string(hertz[tone]);
         {
+            fs::create_directories(content.resource(clip).parent_path());
             SF_INFO info{};
             info.samplerate = rate;
             info.channels = 1;

@@ -164,6 +164,21 @@ const cases = {
         ? Math.max(...c.master.curve.map(Math.abs)) : -1)`);
     expect(master.length > 0 && master.every((peak) => peak > 0.85 && peak < 0.8913),
            'the mix does not end in the soft clip under -1 dBFS: ' + master);
+    // And the music comes out of it: the loudest sample over 1.5 s, listened to after the shaper.
+    const heard = await p.read(`new Promise((done) => {
+        const c = Object.values(AL.contexts)[0];
+        const listener = c.audioCtx.createAnalyser();
+        c.master.connect(listener);
+        const samples = new Float32Array(listener.fftSize);
+        let peak = 0;
+        const look = setInterval(() => {
+          listener.getFloatTimeDomainData(samples);
+          for (const s of samples) peak = Math.max(peak, Math.abs(s));
+        }, 50);
+        setTimeout(() => { clearInterval(look); c.master.disconnect(listener); done(peak); }, 1500);
+      })`);
+    expect(heard > 0.01 && heard < 0.8913, 'after the shaper the loudest sample is ' + heard);
+    return 'loudest sample after the shaper ' + heard.toFixed(3);
   },
 
   async stickWalksToTheNextMap(base, browser) {

@@ -9,6 +9,7 @@
 #include "platform/math/number_text.h"
 
 #include "platform/log/log.h"
+#include "platform/render/render_device.h"
 
 namespace zhuxi {
 
@@ -35,12 +36,15 @@ bool parseNumber(const std::string& text, T& out) {
     }
 }
 
+const std::string kScreenForm = " (WxH, each side 1 to " +
+                                std::to_string(platform::kMaxSoftwareScreenSide) + ", at most " +
+                                std::to_string(platform::kMaxSoftwareScreenPixels) + " pixels)";
+
 bool parseScreen(const std::string& text, platform::Vec2& out) {
     const std::size_t x = text.find('x');
     int w = 0, h = 0;
     if (x == text.npos || !parseNumber(text.substr(0, x), w) ||
-        !parseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreenSide ||
-        h > kMaxScreenSide) {
+        !parseNumber(text.substr(x + 1), h) || !platform::softwareScreenFits(w, h)) {
         return false;
     }
     out = {static_cast<float>(w), static_cast<float>(h)};
@@ -116,11 +120,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args,
             }
             const std::string& value = args[++i];
             if (!it->second(value)) {
-                errors.push_back(
-                    "bad value for " + arg + ": " + quoted(value) +
-                    (arg == "--screen" || arg == "--window"
-                         ? " (WxH, each side 1 to " + std::to_string(kMaxScreenSide) + ")"
-                         : ""));
+                errors.push_back("bad value for " + arg + ": " + quoted(value) +
+                                 (arg == "--screen" || arg == "--window" ? kScreenForm : ""));
             }
             sawFrames |= arg == "--frames";
             sawSeconds |= arg == "--seconds";

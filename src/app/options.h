@@ -11,10 +11,6 @@
 
 namespace zhuxi {
 
-/// The largest side `--screen` takes: a headless run draws its screenshots into a picture of
-/// that size, made when the run starts.
-inline constexpr int kMaxScreenSide = 8192;
-
 /// The game's command line.
 struct Options {
     bool headless = false;

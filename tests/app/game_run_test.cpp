@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/game_session.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
+#include "platform/render/bitmap.h"
 #include "platform/store/progress_store.h"
 
 namespace zhuxi {
@@ -197,6 +199,22 @@ TEST_F(HeadlessRunTest, AScriptedWindowRunStepsEvenFramesAndStillEndsOnQuit) {
     EXPECT_TRUE(run->finished());
 }
 
+TEST_F(HeadlessRunTest, AScreenWiderThanAnyPhoneIsDrawnWhenAScreenshotAsks) {
+    const std::filesystem::path shot = dir / "wide.png";
+    const ParsedOptions parsed = parseOptions(
+        {"--headless", "--scene", "Probe", "--frames", "3", "--data-dir", (dir / "d").string(),
+         "--screen", "9000x90", "--screenshot-at", "0", shot.string()},
+        fixtures);
+    ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
+    std::ostringstream messages;
+    ASSERT_EQ(runGame(parsed.options, registry, messages), 0) << messages.str();
+    const std::optional<platform::Bitmap> picture = platform::loadPng(shot);
+    ASSERT_TRUE(picture);
+    // The 16:9 picture from the middle of the screen, 4420 pixels in.
+    EXPECT_EQ(picture->width, 160);
+    EXPECT_EQ(picture->height, 90);
+}
+
 TEST_F(HeadlessRunTest, AnUnknownStartSceneFailsTheRun) {
     ParsedOptions parsed = parseOptions(
         {"--headless", "--scene", "Nowhere", "--data-dir", (dir / "d").string()}, fixtures);
@@ -217,8 +235,9 @@ TEST(Options, CommandLineErrorsAreNamed) {
         {{"--seed", "-3"}, "bad value for --seed"},
         {{"--frames", "5", "--seconds", "2"}, "not both"},
         {{"--fullscreen"}, "unknown option \"--fullscreen\""},
-        {{"--screen", "46341x46341"}, "each side 1 to 8192"},
-        {{"--screen", "8193x100"}, "bad value for --screen: \"8193x100\""},
+        {{"--screen", "46341x46341"}, "each side 1 to 32768, at most 536870911 pixels"},
+        {{"--screen", "32769x100"}, "bad value for --screen: \"32769x100\""},
+        {{"--screen", "23171x23171"}, "bad value for --screen: \"23171x23171\""},
         {{"--window", "0x360"}, "bad value for --window: \"0x360\" (WxH"},
         // A long bad word is cut, at a character, and its length given.
         {{"--frames", std::string(5000, '9') + "x"}, "99\"... (5001 bytes)"},
@@ -247,6 +266,8 @@ TEST(Options, CommandLineErrorsAreNamed) {
         parseOptions({"--fixed-step", "--window", "640x360", "--seconds", "30"}, "c").options;
     EXPECT_TRUE(soak.fixedStep);
     EXPECT_EQ(soak.window, (platform::Vec2{640, 360}));
+    EXPECT_EQ(parseOptions({"--screen", "32768x16383"}, "c").options.screen,
+              (platform::Vec2{32768, 16383}));
 }
 
 }  // namespace

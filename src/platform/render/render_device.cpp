@@ -112,4 +112,9 @@ BitmapDifference compareBitmaps(const Bitmap& a, const Bitmap& b, int channelTol
     return {double(differing) / double(a.pixels.size()), largest};
 }
 
+bool softwareScreenFits(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSoftwareScreenSide &&
+           height <= kMaxSoftwareScreenSide && width * height <= kMaxSoftwareScreenPixels;
+}
+
 }  // namespace platform

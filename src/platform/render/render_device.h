@@ -68,7 +68,7 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
 
-    /// Size in pixels of what the device draws into (the window or the surface).
+    /// Size in pixels of what the device draws into (the window or the software screen).
     virtual PixelRect outputSize() const = 0;
     virtual bool software() const = 0;
 
@@ -118,8 +118,15 @@ private:
     std::vector<PixelRect> clips_;
 };
 
-/// A software device drawing into memory, for headless runs, tests and screenshots; the SDL call
-/// that failed, when there is none.
+/// The largest screen a software device draws: sides of at most 32768 pixels, and its picture
+/// (4 bytes a pixel) addressed with 32-bit signed offsets.
+inline constexpr int kMaxSoftwareScreenSide = 32768;
+inline constexpr std::int64_t kMaxSoftwareScreenPixels = 0x7fffffff / 4;
+bool softwareScreenFits(std::int64_t width, std::int64_t height);
+
+/// A software device drawing into memory, for headless runs, tests and screenshots. Its screen
+/// of `width` x `height` is made when first drawn to, so that a run that draws nothing holds no
+/// picture of that size. An error for a size that does not fit, or the SDL call that failed.
 Result<std::unique_ptr<RenderDevice>> createSoftwareDevice(int width, int height);
 
 }  // namespace platform

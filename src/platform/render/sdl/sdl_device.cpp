@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <string>
 
 namespace platform::sdl {
 namespace {
@@ -36,8 +37,8 @@ SDL_BlendMode toSdl(BlendMode mode) {
     return SDL_BLENDMODE_BLEND;
 }
 
-SdlDevice::SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
-    : renderer_(renderer), surface_(ownedSurface) {
+SdlDevice::SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface, PixelRect softwareScreen)
+    : renderer_(renderer), surface_(ownedSurface), softwareScreen_(softwareScreen) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -45,6 +46,9 @@ SdlDevice::SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
 }
 
 SdlDevice::~SdlDevice() {
+    if (screen_) {
+        SDL_DestroyTexture(screen_);
+    }
     SDL_DestroyRenderer(renderer_);
     if (surface_) {
         SDL_FreeSurface(surface_);
@@ -55,7 +59,28 @@ bool SdlDevice::sdlFail(const char* what) {
     return fail(std::string(what) + ": " + SDL_GetError());
 }
 
+bool SdlDevice::screenTarget(SDL_Texture*& out) {
+    if (softwareScreen_.w > 0 && !screen_) {
+        screen_ = SDL_CreateTexture(renderer_, kFormat, SDL_TEXTUREACCESS_TARGET, softwareScreen_.w,
+                                    softwareScreen_.h);
+        if (!screen_) {
+            return fail("no software screen of " + std::to_string(softwareScreen_.w) + "x" +
+                        std::to_string(softwareScreen_.h) + ": " + SDL_GetError());
+        }
+    }
+    out = screen_;
+    return true;
+}
+
+bool SdlDevice::drawable() {
+    return softwareScreen_.w == 0 || SDL_GetRenderTarget(renderer_) != nullptr ||
+           setTarget(nullptr);
+}
+
 PixelRect SdlDevice::outputSize() const {
+    if (softwareScreen_.w > 0) {
+        return softwareScreen_;
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return {0, 0, w, h};
@@ -104,7 +129,12 @@ bool SdlDevice::updateTexture(Texture& texture, PixelRect area, const Rgba8* pix
 }
 
 bool SdlDevice::setTarget(Texture* target) {
-    SDL_Texture* t = target ? static_cast<SdlTexture*>(target)->get() : nullptr;
+    SDL_Texture* t = nullptr;
+    if (target) {
+        t = static_cast<SdlTexture*>(target)->get();
+    } else if (!screenTarget(t)) {
+        return false;
+    }
     // Setting a target flushes SDL's queued draws, a stall on GL drivers: skip no-op changes.
     if (SDL_GetRenderTarget(renderer_) == t) {
         return true;
@@ -116,6 +146,9 @@ bool SdlDevice::setTarget(Texture* target) {
 }
 
 bool SdlDevice::setViewport(PixelRect area) {
+    if (!drawable()) {
+        return false;
+    }
     SDL_Rect whole{0, 0, 0, 0};
     if (SDL_Texture* t = SDL_GetRenderTarget(renderer_)) {
         SDL_QueryTexture(t, nullptr, nullptr, &whole.w, &whole.h);
@@ -135,6 +168,9 @@ bool SdlDevice::setViewport(PixelRect area) {
 }
 
 bool SdlDevice::applyClip(const PixelRect* area) {
+    if (!drawable()) {
+        return false;
+    }
     const SDL_Rect r = area ? SDL_Rect{area->x, area->y, area->w, area->h} : SDL_Rect{};
     if (SDL_RenderSetClipRect(renderer_, area ? &r : nullptr) != 0) {
         return sdlFail("SDL_RenderSetClipRect");
@@ -143,6 +179,9 @@ bool SdlDevice::applyClip(const PixelRect* area) {
 }
 
 bool SdlDevice::clear(Rgba8 c) {
+    if (!drawable()) {
+        return false;
+    }
     if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE) != 0 ||
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a) != 0 ||
         SDL_RenderClear(renderer_) != 0) {
@@ -152,6 +191,9 @@ bool SdlDevice::clear(Rgba8 c) {
 }
 
 bool SdlDevice::draw(Texture& texture, const TextureDraw& d) {
+    if (!drawable()) {
+        return false;
+    }
     SDL_Texture* t = static_cast<SdlTexture&>(texture).get();
     if (SDL_SetTextureBlendMode(t, toSdl(d.blend)) != 0) {
         return sdlFail("SDL_SetTextureBlendMode");
@@ -179,6 +221,9 @@ bool SdlDevice::draw(Texture& texture, const TextureDraw& d) {
 }
 
 bool SdlDevice::fillRect(FloatRect area, Rgba8 c, BlendMode blend) {
+    if (!drawable()) {
+        return false;
+    }
     const SDL_FRect r{area.x, area.y, area.w, area.h};
     if (SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend)) != 0) {
         return sdlFail("SDL_SetRenderDrawBlendMode");
@@ -191,6 +236,9 @@ bool SdlDevice::fillRect(FloatRect area, Rgba8 c, BlendMode blend) {
 }
 
 bool SdlDevice::readPixels(PixelRect area, Bitmap& out) {
+    if (!drawable()) {
+        return false;
+    }
     out = Bitmap(area.w, area.h);
     const SDL_Rect r{area.x, area.y, area.w, area.h};
     // ABGR8888 is r, g, b, a in memory on a little-endian machine, the layout of Rgba8.
@@ -213,8 +261,13 @@ void SdlDevice::present() {
 namespace platform {
 
 Result<std::unique_ptr<RenderDevice>> createSoftwareDevice(int width, int height) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!softwareScreenFits(width, height)) {
+        return Error{"a software screen of " + std::to_string(width) + "x" +
+                     std::to_string(height) + " cannot be drawn (each side 1 to " +
+                     std::to_string(kMaxSoftwareScreenSide) + ", at most " +
+                     std::to_string(kMaxSoftwareScreenPixels) + " pixels)"};
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, sdl::kFormat);
     if (!surface) {
         return Error{std::string("SDL_CreateRGBSurfaceWithFormat: ") + SDL_GetError()};
     }
@@ -224,7 +277,8 @@ Result<std::unique_ptr<RenderDevice>> createSoftwareDevice(int width, int height
         SDL_FreeSurface(surface);
         return error;
     }
-    return std::unique_ptr<RenderDevice>(std::make_unique<sdl::SdlDevice>(renderer, surface));
+    return std::unique_ptr<RenderDevice>(
+        std::make_unique<sdl::SdlDevice>(renderer, surface, PixelRect{0, 0, width, height}));
 }
 
 std::optional<Bitmap> loadPng(const std::filesystem::path& file) {

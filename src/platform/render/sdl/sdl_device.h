@@ -19,10 +19,12 @@ private:
     SDL_Texture* texture_;
 };
 
-/// A device over an SDL renderer; owns the renderer, and the surface for a software one.
+/// A device over an SDL renderer; owns the renderer, and the surface for a software one. A
+/// software one draws its screen, of `softwareScreen`'s size, into a target texture made when
+/// it is first drawn to; its surface stays a pixel.
 class SdlDevice : public RenderDevice {
 public:
-    SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface);
+    SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface, PixelRect softwareScreen = {});
     ~SdlDevice() override;
 
     PixelRect outputSize() const override;
@@ -46,9 +48,16 @@ protected:
 
 private:
     bool sdlFail(const char* what);
+    /// Sets `out` to the SDL target that stands for the screen (none: the window itself);
+    /// false when a software screen cannot be made.
+    bool screenTarget(SDL_Texture*& out);
+    /// Makes sure nothing is drawn on the software device's one-pixel surface.
+    bool drawable();
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
+    PixelRect softwareScreen_;
+    SDL_Texture* screen_ = nullptr;
     bool software_ = false;
     std::vector<std::uint32_t> scratch_;
 };

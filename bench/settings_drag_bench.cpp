@@ -19,9 +19,9 @@
 #include "app/game_session.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
-#include "platform/input/input_source.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
+#include "support/queued_input.h"
 
 namespace zhuxi {
 namespace {
@@ -50,18 +50,6 @@ private:
     long& writes_;
 };
 
-class PointerQueue final : public platform::InputSource {
-public:
-    void push(platform::InputEvent::Kind kind, platform::Vec2 at) { queued_.push_back({kind, at}); }
-    void poll(double, std::vector<platform::InputEvent>& out) override {
-        out.insert(out.end(), queued_.begin(), queued_.end());
-        queued_.clear();
-    }
-
-private:
-    std::vector<platform::InputEvent> queued_;
-};
-
 void BM_SettingsSliderDrag(benchmark::State& state) {
     std::string pattern = (fs::temp_directory_path() / "zhuxi-drag-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -86,19 +74,18 @@ void BM_SettingsSliderDrag(benchmark::State& state) {
             state.SkipWithError(messages.str().c_str());
             return;
         }
-        PointerQueue input;
+        platform::test::QueuedInput input;
         session->world().setInputSource(&input);
         const auto play = [&](int frames) {
             for (; frames > 0; --frames) {
                 session->step(kFrame);
             }
         };
-        using Kind = platform::InputEvent::Kind;
         // The settings button shows after 11 s; the panel is open a second after the tap.
         play(12 * 60);
-        input.push(Kind::PointerDown, {1810, 970});
+        input.press({1810, 970});
         play(1);
-        input.push(Kind::PointerUp, {1810, 970});
+        input.release({1810, 970});
         play(60);
 
         long dragFrames = 0;
@@ -107,19 +94,19 @@ void BM_SettingsSliderDrag(benchmark::State& state) {
         writes = 0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
-            input.push(Kind::PointerDown, {1292, 740});
+            input.press({1292, 740});
             play(1);
             for (int i = 0; i < kDragFrames; ++i) {
                 // Across most of the slide area and back, a little every frame.
                 const float x =
                     1000 + 280 * std::cos(static_cast<float>(i) * 6.2832f / kDragFrames);
-                input.push(Kind::PointerMove, {x, 740});
+                input.move({x, 740});
                 play(1);
             }
             dragSeconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             dragFrames += 1 + kDragFrames;
-            input.push(Kind::PointerUp, {1280, 740});
+            input.release({1280, 740});
             play(kFramesAfterRelease);
             ++drags;
         }

@@ -11,7 +11,6 @@
 #include "platform/content/content_loader.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
-#include "platform/input/input_source.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random/random.h"
@@ -20,21 +19,11 @@
 #include "platform/store/progress_store.h"
 #include "platform/tween/tween_runner.h"
 #include "platform/ui/tap_router.h"
+#include "support/queued_input.h"
 
 namespace zhuxi::test {
 
-/// Input events handed to the world on its next poll.
-class QueuedInput final : public platform::InputSource {
-public:
-    void push(platform::InputEvent e) { queued_.push_back(e); }
-    void poll(double, std::vector<platform::InputEvent>& out) override {
-        out.insert(out.end(), queued_.begin(), queued_.end());
-        queued_.clear();
-    }
-
-private:
-    std::vector<platform::InputEvent> queued_;
-};
+using platform::test::QueuedInput;
 
 /// What reached a store's backend: the keys of each write in order, and the rows it holds.
 struct SavedStore {

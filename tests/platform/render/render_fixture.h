@@ -19,23 +19,11 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/tap_router.h"
 #include "platform/ui/ui_components.h"
+#include "support/queued_input.h"
 
 namespace platform::render_test {
 
-/// Hands its queued events to the world at the next frame.
-class QueuedInput : public InputSource {
-public:
-    void press(Vec2 p) { events_.push_back({InputEvent::Kind::PointerDown, p}); }
-    void move(Vec2 p) { events_.push_back({InputEvent::Kind::PointerMove, p}); }
-    void release(Vec2 p) { events_.push_back({InputEvent::Kind::PointerUp, p}); }
-    void poll(double, std::vector<InputEvent>& out) override {
-        out.insert(out.end(), events_.begin(), events_.end());
-        events_.clear();
-    }
-
-private:
-    std::vector<InputEvent> events_;
-};
+using test::QueuedInput;
 
 /// A world with the render and UI components registered, a sprite cache over an empty folder
 /// and queued input, taps routed as in the game; the screen is 1920x1080 unless a test says

@@ -29,10 +29,6 @@ void Log::addSink(std::shared_ptr<LogSink> sink) {
     sinks_.push_back(std::move(sink));
 }
 
-void Log::removeSink(const LogSink* sink) {
-    std::erase_if(sinks_, [sink](const auto& s) { return s.get() == sink; });
-}
-
 void Log::info(std::string_view line) {
     for (const auto& sink : sinks_) {
         sink->write(line);

@@ -28,7 +28,6 @@ public:
 class Log {
 public:
     void addSink(std::shared_ptr<LogSink> sink);
-    void removeSink(const LogSink* sink);
 
     /// A line as the game wrote it.
     void info(std::string_view line);

@@ -26,7 +26,6 @@ public:
     /// The glyph in `face` (opened as `style`); none when the device failed (logged by caller).
     const AtlasGlyph* glyph(FontFace& face, const FaceStyle& style, char32_t ch);
 
-    std::size_t pageCount() const { return pages_.size(); }
     /// How many glyphs have been rasterised so far.
     std::size_t rasterised() const { return rasterised_; }
     const std::string& lastError() const { return device_.lastError(); }

@@ -43,7 +43,6 @@ public:
     void addListener(std::function<void(Args...)> listener) {
         listeners_.push_back(std::move(listener));
     }
-    void removeAllListeners() { listeners_.clear(); }
 
     void invoke(Log& log, Args... args) const {
         for (const UiCall& call : calls) {

@@ -160,6 +160,15 @@ public:
     std::type_index cppType() const { return cppType_; }
     std::unique_ptr<Component> create() const { return factory_(); }
 
+    /// Whether the class has frame steps or physics steps of its own: the world calls those
+    /// hooks only on components whose class does.
+    bool updates() const { return updates_; }
+    bool stepsPhysics() const { return stepsPhysics_; }
+    void setSteps(bool updates, bool stepsPhysics) {
+        updates_ = updates;
+        stepsPhysics_ = stepsPhysics;
+    }
+
     /// Field names in declaration order.
     std::vector<std::string> fieldNames() const;
     const FieldSetter* field(std::string_view name) const;
@@ -199,6 +208,8 @@ private:
     mutable std::vector<std::int8_t> isA_;
     std::string name_;
     std::type_index cppType_;
+    bool updates_ = true;
+    bool stepsPhysics_ = true;
     std::function<std::unique_ptr<Component>()> factory_;
     std::vector<std::pair<std::string, FieldSetter>> fields_;
     std::map<std::string, Operation, std::less<>> operations_;
@@ -278,8 +289,12 @@ public:
     /// which is applied here; more can be chained onto the builder returned.
     template <class T>
     requires std::is_base_of_v<Component, T> ComponentTypeBuilder<T> add(std::string name) {
-        ComponentTypeBuilder<T> type(
-            add(std::move(name), typeid(T), [] { return std::make_unique<T>(); }));
+        ComponentType& added =
+            add(std::move(name), typeid(T), [] { return std::make_unique<T>(); });
+        // A class that declares neither hook (nor inherits one) names Component's own.
+        added.setSteps(!std::is_same_v<decltype(&T::update), void (Component::*)()>,
+                       !std::is_same_v<decltype(&T::physicsUpdate), void (Component::*)()>);
+        ComponentTypeBuilder<T> type(added);
         if constexpr (requires { T::describe(type); }) {
             T::describe(type);
         }

@@ -102,7 +102,7 @@ void World::runPhysicsSteps() {
     // The slack keeps five 0.02 s steps in every six 1/60 s frames despite rounding.
     while (physicsAccumulator_ >= kStep - 1e-9) {
         physicsAccumulator_ -= kStep;
-        for (Component* c : hierarchyOrder()) {
+        for (Component* c : stepping()) {
             if (c->started_ && c->activeAndEnabled()) {
                 c->physicsUpdate();
             }
@@ -123,7 +123,7 @@ void World::runDueStarts() {
 }
 
 void World::runFrameSteps() {
-    for (Component* c : hierarchyOrder()) {
+    for (Component* c : updating()) {
         if (c->started_ && c->activeAndEnabled()) {
             c->update();
         }
@@ -168,9 +168,17 @@ void World::finishFrame() {
 const std::vector<Component*>& World::hierarchyOrder() {
     if (orderDirty_) {
         order_.clear();
+        updating_.clear();
+        stepping_.clear();
         const auto visit = [this](auto& self, SceneObject& o) -> void {
             for (const auto& c : o.components_) {
                 order_.push_back(c.get());
+                if (c->type_->updates()) {
+                    updating_.push_back(c.get());
+                }
+                if (c->type_->stepsPhysics()) {
+                    stepping_.push_back(c.get());
+                }
             }
             for (const auto& child : o.children_) {
                 self(self, *child);
@@ -182,6 +190,16 @@ const std::vector<Component*>& World::hierarchyOrder() {
         orderDirty_ = false;
     }
     return order_;
+}
+
+const std::vector<Component*>& World::updating() {
+    hierarchyOrder();
+    return updating_;
+}
+
+const std::vector<Component*>& World::stepping() {
+    hierarchyOrder();
+    return stepping_;
 }
 
 // Scenes -------------------------------------------------------------------------------------

@@ -147,7 +147,11 @@ private:
     void runFrameSteps();
     void routeTaps();
     void finishFrame();
+    /// Every component in hierarchy order; `updating` and `stepping` keep those whose classes
+    /// have frame steps and physics steps, in the same order.
     const std::vector<Component*>& hierarchyOrder();
+    const std::vector<Component*>& updating();
+    const std::vector<Component*>& stepping();
 
     bool applySceneChange(const std::string& name);
     void activateSubtree(SceneObject& object);
@@ -184,6 +188,8 @@ private:
     std::vector<Ref<SceneObject>> pendingDestroyObjects_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<Component*> order_;
+    std::vector<Component*> updating_;
+    std::vector<Component*> stepping_;
     bool orderDirty_ = true;
     bool inFrame_ = false;
     std::map<std::type_index, void*> servicesByType_;

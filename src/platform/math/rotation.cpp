@@ -35,6 +35,11 @@ Quat operator*(Quat a, Quat b) {
 }
 
 Quat Quat::fromEuler(Vec3 d) {
+    if (d.x == 0 && d.y == 0) {
+        // A turn in the plane, the usual case: the same value as the product below, whose other
+        // two factors are exactly the identity.
+        return axisAngle(d.z * kDegToRad, 2);
+    }
     return axisAngle(d.y * kDegToRad, 1) * axisAngle(d.x * kDegToRad, 0) *
            axisAngle(d.z * kDegToRad, 2);
 }

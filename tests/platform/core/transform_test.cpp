@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <ostream>
 
 #include "platform/core/world_fixture.h"
@@ -224,6 +225,21 @@ TEST_F(CoreTransformTest, EulerRoundTripKeepsTheRotation) {
                    Vec3{-89.99f, 45, 10}}) {
         const Quat q = Quat::fromEuler(d);
         EXPECT_TRUE(sameRotation(Quat::fromEuler(q.toEuler()), q)) << d;
+    }
+}
+
+// A turn about z alone is the product of two identities and the z factor: the same floats,
+// so that pictures drawn from it do not move by a rounding.
+TEST_F(CoreTransformTest, ATurnInThePlaneIsExactlyTheZFactor) {
+    for (float z : {0.f, 17.f, -33.5f, 90.f, 179.99f, 270.f, 1234.5f}) {
+        const double half = double(z) * (std::numbers::pi / 180.0) / 2;
+        const Quat factor{float(std::cos(half)), 0, 0, float(std::sin(half))};
+        const Quat product = Quat{} * Quat{} * factor;
+        const Quat q = Quat::fromEuler({0, 0, z});
+        EXPECT_EQ(q.w, product.w) << z;
+        EXPECT_EQ(q.z, product.z) << z;
+        EXPECT_EQ(q.x, 0.0f) << z;
+        EXPECT_EQ(q.y, 0.0f) << z;
     }
 }
 

@@ -349,6 +349,45 @@ TEST_F(CoreLifecycleTest, UpdatesFollowTheHierarchyAsItChanges) {
     EXPECT_THAT(take(), ElementsAre("update:B", "update:A1", "update:A"));
 }
 
+/// Classes that take frame steps and physics steps, or not, of their own or from a base.
+struct Still : Component {};
+struct OnlyPhysics : Component {
+    int steps = 0;
+    void physicsUpdate() override { ++steps; }
+};
+struct RecorderByInheritance : Recorder {};
+
+// The world steps only components whose class has the hook, and a hook a class inherits counts.
+TEST_F(CoreLifecycleTest, FrameAndPhysicsStepsReachEveryClassThatHasThem) {
+    registry.add<Still>("Still");
+    registry.add<OnlyPhysics>("OnlyPhysics");
+    registry.add<RecorderByInheritance>("RecorderByInheritance");
+    struct Case {
+        const char* type;
+        bool updates;
+        bool stepsPhysics;
+    };
+    for (const Case& k :
+         {Case{"Still", false, false}, Case{"OnlyPhysics", false, true},
+          Case{"RecorderByInheritance", true, true}, Case{"Recorder", true, true}}) {
+        const ComponentType* type = registry.find(k.type);
+        ASSERT_NE(type, nullptr) << k.type;
+        EXPECT_EQ(type->updates(), k.updates) << k.type;
+        EXPECT_EQ(type->stepsPhysics(), k.stepsPhysics) << k.type;
+    }
+    SceneObject& o = world.createObject("O");
+    o.addComponent<Still>();
+    auto& physics = o.addComponent<OnlyPhysics>();
+    auto& inherited = o.addComponent<RecorderByInheritance>();
+    inherited.label = "inherited";
+    inherited.recordPhysics = true;
+    steps(6);  // five physics steps
+    EXPECT_EQ(physics.steps, 5);
+    const Events events = take();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "update:inherited"), 6);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "physics:inherited"), 5);
+}
+
 TEST_F(CoreLifecycleTest, SceneChangeAtTheEndOfTheFrameKeepsMarkedRoots) {
     ASSERT_TRUE(world.loadSceneNow("One"));
     SceneObject& music = spawn("Music");

@@ -62,9 +62,9 @@ web: setup
 	@cmake --build $(BUILD) -j $(JOBS) --target zhuxi zhuxi_content
 	@JOBS=$(JOBS) tools/web/build-web.sh $(BUILD) $(WEB_BUILD)
 
+# As a static host serves it: the precompressed copies, no long caching of the page and its worker.
 web-serve: web
-	@echo "web: serving http://127.0.0.1:$(WEB_PORT)/"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+	node tools/web/static_server.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
 bench: build
 	$(BUILD)/bench/zhuxi_bench

@@ -7,6 +7,7 @@
 
 #include "app/game_run.h"
 #include "app/game_session.h"
+#include "platform/math/number_text.h"
 
 namespace zhuxi {
 namespace {
@@ -18,6 +19,8 @@ struct PageRun {
     std::unique_ptr<GameRun> run;
     std::ostream* messages = nullptr;
     bool firstFrameShown = false;
+    // Pointer presses the game has seen, for the page's tests.
+    int pointerPresses = 0;
 };
 
 PageRun* page = nullptr;
@@ -31,6 +34,13 @@ void end(PageRun& p) {
                 Module.runEnded($0);
         },
         code);
+}
+
+void step(PageRun& p) {
+    p.run->step();
+    if (p.run->session().world().input().pointerWentDown()) {
+        ++p.pointerPresses;
+    }
 }
 
 void frame(void* arg) {
@@ -51,11 +61,11 @@ void frame(void* arg) {
     const double started = emscripten_get_now();
     if (p.run->headless()) {
         do {
-            p.run->step();
+            step(p);
         } while (!p.run->finished() && !p.run->quitRequested() &&
                  emscripten_get_now() - started < kHeadlessSliceMs);
     } else {
-        p.run->step();
+        step(p);
     }
     const double work = emscripten_get_now() - started;
     EM_ASM(
@@ -82,6 +92,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zhuxi_active_scene() {
     static std::string name;
     name = zhuxi::page ? zhuxi::page->run->session().world().activeSceneName() : "";
     return name.c_str();
+}
+
+// The pointer as the game saw it in the last frame, and the presses it has seen, for the page's
+// tests: "x y held presses".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zhuxi_pointer() {
+    static std::string text;
+    text.clear();
+    if (zhuxi::page) {
+        const platform::InputState& input = zhuxi::page->run->session().world().input();
+        const platform::Vec2 at = input.pointerPosition();
+        text = platform::formatShortest(at.x) + " " + platform::formatShortest(at.y) + " " +
+               (input.pointerHeld() ? "1 " : "0 ") + std::to_string(zhuxi::page->pointerPresses);
+    }
+    return text.c_str();
 }
 
 // Called by the page as it is hidden. A hidden page gets no frames, so this one frame takes the

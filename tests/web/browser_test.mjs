@@ -6,40 +6,13 @@
 // evaluate counts as one and would let the page start its audio by itself.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serveSite } from '../../tools/web/static_server.mjs';
 
 const [site, nativeGame, chapterOneInput, outDir, ...only] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json', '.txt': 'text/plain',
-};
-
-// A static server for the site; `extra` maps URL paths to other files (the input recording).
-function serve(extra = {}) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    const file = extra[url.pathname] || path.join(site, url.pathname === '/' ? 'index.html' : url.pathname);
-    if (!file.startsWith(site) && !Object.values(extra).includes(file)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, bytes) => {
-      if (error) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-      res.end(bytes);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zhuxi-chromium-'));
@@ -136,7 +109,16 @@ const cases = {
     await p.page.screenshot({ path: path.join(outDir, 'web-title.png') });
     await restLoaded(p);
     expect(p.errors.length === 0, 'errors on the page: ' + p.errors.join('; '));
-    return `first frame at ${Math.round(t)} ms`;
+    // Served as a host with precompressed files serves it: what came over the network (not
+    // from the offline worker's copy, which holds the files as they are) came compressed.
+    const fetched = await p.read(`Object.fromEntries(performance.getEntriesByType('resource')
+      .filter((e) => e.workerStart === 0 && /[.](wasm|js|data)$/.test(e.name))
+      .map((e) => [e.name.split('/').pop(), [e.encodedBodySize, e.decodedBodySize]]))`);
+    expect(fetched['zhuxi.wasm'], 'zhuxi.wasm did not come from the server: ' + JSON.stringify(fetched));
+    for (const [name, [sent, size]] of Object.entries(fetched)) {
+      expect(sent < size, `${name} came uncompressed (${sent} of ${size} bytes)`);
+    }
+    return `first frame at ${Math.round(t)} ms, zhuxi.wasm ${fetched['zhuxi.wasm'][0]} bytes sent`;
   },
 
   async titleTapReachesStory1(base, browser) {
@@ -198,6 +180,84 @@ const cases = {
     }
     const scene = await p.scene();
     expect(scene !== 'Mpark1', 'walking right for 18 s did not leave Mpark1');
+  },
+
+  async firstTapAsksForFullScreenAndLandscape(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base);
+    await firstFrame(p);
+    await restLoaded(p);
+    const before = await p.read('JSON.stringify(Module.screenRequests)');
+    expect(before === '{"fullScreen":null,"landscape":null}', 'asked before any tap: ' + before);
+    await p.tap(20, 20);
+    const answer = await p.waitFor(`(({ fullScreen, landscape }) => fullScreen !== 'asked' && landscape !== 'asked'
+      && (fullScreen !== 'granted' || landscape !== null) && JSON.stringify({ fullScreen, landscape }))(Module.screenRequests)`,
+    5000, 'the answers to the screen requests');
+    const { fullScreen, landscape } = JSON.parse(answer);
+    expect(fullScreen === 'granted', 'full screen: ' + fullScreen);
+    expect(await p.read('document.fullscreenElement === document.documentElement'), 'the page is not in full screen');
+    // Headless Chromium has no orientation lock; a phone's browser grants it in full screen.
+    expect(landscape === 'granted' || landscape.startsWith('refused: '), 'landscape: ' + landscape);
+    return `full screen ${fullScreen}, landscape ${landscape}`;
+  },
+
+  async quitShowsTheClosedScreenAndATapReturnsToTheTitle(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base);
+    await firstFrame(p);
+    await restLoaded(p);
+    const closed = 'document.getElementById("closed")';
+    const synced = await p.read('Module.syncs');
+    await p.page.keyboard.press('Escape');
+    await p.waitFor(`getComputedStyle(${closed}).display !== "none"`, 5000, 'the closed screen');
+    expect(await p.read(`${closed}.textContent`) === '遊戲已結束，點一下回到標題', 'the closed screen says something else');
+    await p.waitFor(`Module.syncs > ${synced} && !Module.syncPending()`, 5000, 'the saves copied at the quit');
+    expect((await p.read('Module.audioStates()')).every((s) => s !== 'running'), 'the sound went on after the quit');
+    const frames = await p.read('Module.frameWork.length');
+    await sleep(500);
+    expect(await p.read('Module.frameWork.length') === frames, 'the game went on behind the closed screen');
+    await p.page.screenshot({ path: path.join(outDir, 'web-closed.png') });
+    await p.tap(422, 195);
+    await p.waitFor(`getComputedStyle(${closed}).display === "none" && Module.frameWork.length > ${frames + 10}`, 5000, 'the game again');
+    expect(await p.scene() === 'Title', 'the tap led to ' + await p.scene() + ', not the title');
+    expect((await p.read('Module.audioStates()')).every((s) => s === 'running'), 'the sound did not come back');
+    await tapPlay(p);  // and the title answers taps as before
+  },
+
+  async aSecondFingerNeitherSteersNorTaps(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base + '?args=--scene%20Mpark1');
+    await firstFrame(p);
+    await restLoaded(p);
+    const pointer = async () => {
+      const [x, y, held, presses] = (await p.read('Module.UTF8ToString(Module._zhuxi_pointer())')).split(' ').map(Number);
+      return { x, y, held, presses };
+    };
+    const frame = () => sleep(200);
+    const first = at(0.86, 0.8), second = at(0.3, 0.4);
+    await p.touch('touchStart', [{ ...first, id: 1 }]);
+    await frame();
+    const owner = await pointer();
+    expect(owner.held === 1 && owner.presses === 1, 'the first finger did not press: ' + JSON.stringify(owner));
+    // The second finger lands, drags and lifts while the first stays down.
+    await p.touch('touchStart', [{ ...first, id: 1 }, { ...second, id: 2 }]);
+    await frame();
+    for (let i = 1; i <= 4; i++) {
+      await p.touch('touchMove', [{ ...first, id: 1 }, { x: second.x + 40 * i, y: second.y + 10 * i, id: 2 }]);
+      await sleep(40);
+    }
+    await p.touch('touchMove', [{ ...first, id: 1 }]);
+    await frame();
+    const after = await pointer();
+    expect(JSON.stringify(after) === JSON.stringify(owner), `the second finger moved or pressed the pointer: ${JSON.stringify(owner)} -> ${JSON.stringify(after)}`);
+    // The first finger still steers, and lifting it releases the pointer.
+    await p.touch('touchMove', [{ x: first.x - 50, y: first.y, id: 1 }]);
+    await frame();
+    const moved = await pointer();
+    expect(moved.x < owner.x && moved.held === 1, 'the first finger no longer steers: ' + JSON.stringify(moved));
+    await p.touch('touchEnd', []);
+    await frame();
+    expect((await pointer()).held === 0, 'the pointer stayed down after the finger lifted');
   },
 
   async storeSurvivesAReload(base, browser) {
@@ -265,7 +325,7 @@ const cases = {
   },
 };
 
-const server = await serve({ '/chapter_one.input': chapterOneInput });
+const server = await serveSite(site, { extra: { '/chapter_one.input': chapterOneInput } });
 const base = `http://127.0.0.1:${server.address().port}/`;
 let failed = 0;
 for (const [name, run] of Object.entries(cases)) {

@@ -1,12 +1,14 @@
 // Figures of the web build on the emulated phone: time to the first frame with the CPU slowed and
-// the link narrowed as asked, and the game's own work per frame in a scene.
+// the link narrowed as asked, and the game's own work per frame in a scene (the wasm's time in
+// a frame's step: logic and the GL calls as they return, not what the GPU process does after)
+// beside the browser's frame interval.
 // usage: node measure.mjs SITE_DIR [--cpu N] [--mbps M --latency MS] [--scene NAME --seconds S]
-//        [--screenshot FILE]
+//        [--tap-every S --tap-at FX,FY] [--from S] [--screenshot FILE] [--shots-at S,S...]
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serveSite } from '../../tools/web/static_server.mjs';
 
 const argv = process.argv.slice(2);
 const site = argv[0];
@@ -20,17 +22,15 @@ const latency = Number(option('latency', 0));
 const scene = option('scene', '');
 const seconds = Number(option('seconds', 0));
 const shot = option('screenshot', '');
+// Taps every so many seconds at one place of the game area (fractions, from its top left): they
+// move narration on, and in the battle the avatar follows them. Screenshots at the given seconds.
+const tapEvery = Number(option('tap-every', 0));
+const tapAt = option('tap-at', '0.5,0.85').split(',').map(Number);
+// Only frames from this many seconds into the measured time count (the battle's second wave).
+const from = Number(option('from', 0));
+const shotsAt = option('shots-at', '').split(',').filter((t) => t).map(Number);
 
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://x').pathname;
-  const file = path.join(site, name === '/' ? 'index.html' : name);
-  fs.readFile(file, (error, bytes) => {
-    if (error) return res.writeHead(404).end();
-    const type = file.endsWith('.wasm') ? 'application/wasm' : file.endsWith('.html') ? 'text/html' : file.endsWith('.js') ? 'text/javascript' : 'application/octet-stream';
-    res.writeHead(200, { 'Content-Type': type }).end(bytes);
-  });
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serveSite(site);
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium', headless: true,
   userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'zhuxi-measure-')),
@@ -51,13 +51,48 @@ for (let i = 0; i < 1200 && !(await read('Module.timings && Module.timings.first
 const t = await read('Module.timings');
 console.log(JSON.stringify({ cpu, mbps, latency, scene, timings: Object.fromEntries(Object.entries(t).map(([k, v]) => [k, Math.round(v)])) }));
 if (seconds) {
-  await read('Module.frameWork.length = 0');
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const work = (await read('Module.frameWork')).slice().sort((a, b) => a - b);
-  const at = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))];
-  const mean = work.reduce((a, b) => a + b, 0) / work.length;
-  console.log(JSON.stringify({ frames: work.length, meanMs: +mean.toFixed(2), p50Ms: +at(0.5).toFixed(2), p95Ms: +at(0.95).toFixed(2), maxMs: +work[work.length - 1].toFixed(2) }));
+  // The browser's frame interval beside the game's work: the work leaves out what the GPU
+  // process does after the calls return.
+  await read(`window.frames = { work: [], gaps: [] }; (() => {
+    const from = performance.now() + ${from * 1000};
+    const done = Module.frameDone;
+    Module.frameDone = (work, first) => {
+      done(work, first);
+      if (performance.now() >= from) frames.work.push(work);
+    };
+    let last = 0;
+    const tick = (t) => {
+      if (last && t >= from) frames.gaps.push(t - last);
+      last = t;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  })()`);
+  const started = Date.now();
+  const area = { x: (844 - 390 * 16 / 9) / 2, w: 390 * 16 / 9, h: 390 };
+  const x = area.x + tapAt[0] * area.w, y = tapAt[1] * area.h;
+  let nextTap = 0, nextShot = 0;
+  while (Date.now() - started < seconds * 1000) {
+    const t = (Date.now() - started) / 1000;
+    if (tapEvery && t >= nextTap) {
+      nextTap = t + tapEvery;
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+      await new Promise((r) => setTimeout(r, 80));
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    }
+    if (nextShot < shotsAt.length && t >= shotsAt[nextShot]) {
+      await page.screenshot({ path: `${shot || 'measure'}-${shotsAt[nextShot++]}s.png` });
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const figures = (list) => {
+    const sorted = list.slice().sort((a, b) => a - b);
+    const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+    const mean = sorted.reduce((a, b) => a + b, 0) / sorted.length;
+    return { n: sorted.length, mean: +mean.toFixed(2), p50: +at(0.5).toFixed(2), p95: +at(0.95).toFixed(2), max: +sorted[sorted.length - 1].toFixed(2) };
+  };
+  console.log(JSON.stringify({ workMs: figures(await read('frames.work')), frameIntervalMs: figures(await read('frames.gaps')) }));
 }
-if (shot) await page.screenshot({ path: shot });
+if (shot && !shotsAt.length) await page.screenshot({ path: shot });
 await browser.close();
 server.close();

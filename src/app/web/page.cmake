@@ -19,7 +19,7 @@ target_compile_definitions(zhuxi PRIVATE ZHUXI_CONTENT_DIR="/content")
 target_link_options(zhuxi PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
     "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,UTF8ToString]"
-    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene,_zhuxi_page_hidden,_zhuxi_suspended]")
+    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene,_zhuxi_page_hidden,_zhuxi_suspended,_zhuxi_pointer]")
 
 # The two content packages, split by what the title scene refers to.
 set(packages ${site}/title.data ${site}/title.js ${site}/rest.data ${site}/rest.js)
@@ -48,9 +48,28 @@ foreach(name IN LISTS page_files)
     list(APPEND copied ${site}/${name})
 endforeach()
 
+# Compressed copies beside the larger files, for hosts that serve precompressed files (and for
+# tools/web/static_server.mjs). The worker is left out: it is written on every build and is small.
+find_program(BROTLI brotli REQUIRED)
+find_program(GZIP gzip REQUIRED)
+set(compressed "")
+foreach(file IN ITEMS ${site}/zhuxi.js ${site}/zhuxi.wasm ${packages} ${copied})
+    # The program's two files are the link's; naming the target waits for it.
+    if(file MATCHES "/zhuxi\\.(js|wasm)$")
+        set(made_by zhuxi)
+    else()
+        set(made_by ${file})
+    endif()
+    add_custom_command(OUTPUT ${file}.br ${file}.gz
+        COMMAND ${BROTLI} --force --quality=11 --output=${file}.br ${file}
+        COMMAND ${GZIP} -9 --no-name --keep --force ${file}
+        DEPENDS ${made_by})
+    list(APPEND compressed ${file}.br ${file}.gz)
+endforeach()
+
 # The offline worker names every file of the site and a version drawn from their contents, so
 # that a changed game replaces the cached one.
 add_custom_target(zhuxi_page ALL
     COMMAND ${Python3_EXECUTABLE} ${page_dir}/write_worker.py ${page_dir}/sw.js ${site}
-    DEPENDS zhuxi ${packages} ${icons} ${copied} ${page_dir}/write_worker.py ${page_dir}/sw.js
+    DEPENDS zhuxi ${packages} ${icons} ${copied} ${compressed} ${page_dir}/write_worker.py ${page_dir}/sw.js
     COMMENT "Writing the offline worker")

@@ -110,16 +110,31 @@ var Module = (function () {
 
   // --- The first gesture: audio, full screen and landscape where the browser allows. ---
   const standalone = matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+  // What the page asked of the screen and what the browser answered, for the tests: each is
+  // null (not asked), 'asked', 'granted', or the browser's refusal.
+  page.screenRequests = { fullScreen: null, landscape: null };
+  const refusal = (error) => 'refused: ' + (error && error.name ? error.name : String(error));
+  function askForTheScreen() {
+    const asked = page.screenRequests;
+    const root = document.documentElement;
+    if (standalone || !root.requestFullscreen || document.fullscreenElement) return;
+    asked.fullScreen = 'asked';
+    root.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      asked.fullScreen = 'granted';
+      if (!screen.orientation || !screen.orientation.lock) {
+        asked.landscape = 'refused: no orientation lock';
+        return;
+      }
+      asked.landscape = 'asked';
+      screen.orientation.lock('landscape').then(() => { asked.landscape = 'granted'; },
+        (error) => { asked.landscape = refusal(error); });
+    }, (error) => { asked.fullScreen = refusal(error); });
+  }
   function onGesture() {
     resumeAudio();
     if (gestured) return;
     gestured = true;
-    const root = document.documentElement;
-    if (!standalone && root.requestFullscreen && !document.fullscreenElement) {
-      root.requestFullscreen({ navigationUI: 'hide' })
-        .then(() => screen.orientation && screen.orientation.lock('landscape'))
-        .catch(() => {});
-    }
+    askForTheScreen();
   }
   // touchstart is no gesture for starting audio; its end is (as pointerup and click are).
   for (const type of ['touchend', 'pointerup', 'mouseup', 'click', 'keydown']) {

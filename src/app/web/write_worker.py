@@ -10,8 +10,10 @@ import os
 import sys
 
 template, site = sys.argv[1:3]
+# The compressed copies are the same files to the browser, which never asks for them by name.
 names = sorted(n for n in os.listdir(site)
-               if os.path.isfile(os.path.join(site, n)) and n != "sw.js" and not n.startswith("."))
+               if os.path.isfile(os.path.join(site, n)) and n != "sw.js" and not n.startswith(".")
+               and not n.endswith((".br", ".gz")))
 digest = hashlib.sha256()
 for name in names:
     digest.update(name.encode() + b"\0")

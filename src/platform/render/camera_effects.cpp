@@ -129,7 +129,7 @@ bool CameraEffects::rain(RenderDevice& device, const RainEffect& e, Vec2 size, d
     const float slant = 12;  // degrees: wind
     const float fall = 1400 * unit;
     const Rgba8 base = toRgba8(e.color);
-    bool ok = true;
+    drops_.clear();
     for (std::int32_t i = 0; i < e.drops; ++i) {
         const float speed = fall * (0.75f + 0.5f * hash01(std::uint32_t(i) * 3 + 1));
         const float span = size.y + length * 2;
@@ -146,9 +146,9 @@ bool CameraEffects::rain(RenderDevice& device, const RainEffect& e, Vec2 size, d
         d.blend = BlendMode::Blend;
         d.tint = base;
         d.tint.a = std::uint8_t(std::clamp(float(base.a) * e.fade * depth, 0.0f, 255.0f));
-        ok = device.draw(*streak_, d) && ok;
+        drops_.push_back(d);
     }
-    return ok;
+    return device.drawAll(*streak_, drops_);
 }
 
 bool CameraEffects::tent(RenderDevice& device, Texture& picture, Texture& scratch) {

@@ -70,6 +70,7 @@ private:
 
     std::vector<std::shared_ptr<Texture>> targets_;
     std::shared_ptr<Texture> streak_;
+    std::vector<TextureDraw> drops_;  // kept between frames: no allocation per frame
 };
 
 }  // namespace platform

@@ -17,6 +17,14 @@ std::shared_ptr<Texture> RenderDevice::createTexture(const Bitmap& image, bool l
     return t;
 }
 
+bool RenderDevice::drawAll(Texture& texture, const std::vector<TextureDraw>& draws) {
+    bool ok = true;
+    for (const TextureDraw& d : draws) {
+        ok = draw(texture, d) && ok;
+    }
+    return ok;
+}
+
 namespace {
 
 PixelRect intersect(PixelRect a, PixelRect b) {

@@ -95,6 +95,9 @@ public:
     std::optional<PixelRect> clip() const;
     virtual bool clear(Rgba8 color) = 0;
     virtual bool draw(Texture& texture, const TextureDraw& draw) = 0;
+    /// The same as a `draw` of each in turn, in far fewer GPU calls on an accelerated device:
+    /// for many small pictures of one texture (rain, particles).
+    virtual bool drawAll(Texture& texture, const std::vector<TextureDraw>& draws);
     virtual bool fillRect(FloatRect area, Rgba8 color, BlendMode blend) = 0;
     /// The pixels of `area` of the current target.
     virtual bool readPixels(PixelRect area, Bitmap& out) = 0;

@@ -125,6 +125,89 @@ TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
     EXPECT_EQ(world.screenSize(), (Vec2{852, 479}));
 }
 
+// A batch of draws is the same picture as the draws one by one, on the renderer that batches.
+TEST(AcceleratedDrawAllTest, ABatchDrawsWhatEachDrawDraws) {
+    auto opened = openOffscreenWindow(320, 240);
+    if (!opened) {
+        GTEST_SKIP() << "no accelerated renderer here: " << opened.error();
+    }
+    std::unique_ptr<Window> window = std::move(*opened);
+    RenderDevice& device = window->device();
+    ASSERT_FALSE(device.software());
+    // Every texel different, so a wrong corner, flip or source shows.
+    Bitmap picture(16, 8);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.at(x, y) = {std::uint8_t(16 * x), std::uint8_t(32 * y), 200, 255};
+        }
+    }
+    std::shared_ptr<Texture> texture = device.createTexture(picture, false);
+    ASSERT_TRUE(texture);
+    const auto quad = [](FloatRect dest) {
+        TextureDraw d;
+        d.dest = dest;
+        return d;
+    };
+    std::vector<TextureDraw> draws;
+    draws.push_back(quad({10, 10, 64, 32}));
+    TextureDraw turned = quad({100, 20, 64, 32});
+    turned.angleDegrees = 30;
+    turned.center = {32, 16};
+    draws.push_back(turned);
+    TextureDraw aboutACorner = quad({200, 30, 48, 24});
+    aboutACorner.angleDegrees = 90;
+    aboutACorner.center = {0, 0};
+    draws.push_back(aboutACorner);
+    TextureDraw flippedX = quad({10, 90, 64, 32});
+    flippedX.flipX = true;
+    draws.push_back(flippedX);
+    TextureDraw flippedBoth = quad({100, 90, 64, 32});
+    flippedBoth.flipX = flippedBoth.flipY = true;
+    flippedBoth.angleDegrees = -15;
+    flippedBoth.center = {32, 16};
+    draws.push_back(flippedBoth);
+    TextureDraw part = quad({200, 100, 64, 64});
+    part.source = {4, 2, 8, 4};
+    draws.push_back(part);
+    TextureDraw tinted = quad({10, 160, 96, 48});
+    tinted.tint = {255, 128, 64, 160};
+    draws.push_back(tinted);
+    TextureDraw added = quad({60, 170, 96, 48});  // over the tinted one
+    added.blend = BlendMode::Add;
+    added.tint = {90, 90, 90, 255};
+    draws.push_back(added);
+    TextureDraw blendedAgain = quad({120, 180, 64, 32});
+    blendedAgain.tint.a = 100;
+    draws.push_back(blendedAgain);
+
+    const auto render = [&](bool batched, Bitmap& out) {
+        ASSERT_TRUE(device.setTarget(nullptr) && device.setViewport({}) &&
+                    device.clear({20, 40, 60, 255}));
+        bool ok = true;
+        if (batched) {
+            ok = device.drawAll(*texture, draws);
+        } else {
+            for (const TextureDraw& d : draws) {
+                ok = device.draw(*texture, d) && ok;
+            }
+        }
+        ASSERT_TRUE(ok) << device.lastError();
+        ASSERT_TRUE(device.readPixels({0, 0, 320, 240}, out)) << device.lastError();
+    };
+    Bitmap each, batch;
+    render(false, each);
+    render(true, batch);
+    int drawn = 0, differing = 0;
+    for (std::size_t i = 0; i < each.pixels.size(); ++i) {
+        const Rgba8 a = each.pixels[i], b = batch.pixels[i];
+        drawn += a.r != 20 || a.g != 40 || a.b != 60 ? 1 : 0;
+        differing += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+    }
+    EXPECT_GT(drawn, 15000) << "the draws left the picture empty";
+    // Turned edges may round a pixel the other way; nothing more.
+    EXPECT_LT(differing, 60) << differing << " pixels differ";
+}
+
 TEST(WindowSuspendTest, FocusMinimisingAndTheBackgroundBecomeOneSuspension) {
     auto opened = openOffscreenWindow(640, 360);
     if (!opened) {

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace platform::sdl {
@@ -216,6 +217,67 @@ bool SdlDevice::draw(Texture& texture, const TextureDraw& d) {
     }
     if (rc != 0) {
         return sdlFail("SDL_RenderCopy");
+    }
+    return true;
+}
+
+bool SdlDevice::drawAll(Texture& texture, const std::vector<TextureDraw>& draws) {
+    // The software renderer's triangles are not its turned copies pixel for pixel; it keeps
+    // drawing one at a time. SDL's GL renderers issue each copy as its own draw call, each
+    // geometry call as one.
+    if (software_) {
+        return RenderDevice::drawAll(texture, draws);
+    }
+    SDL_Texture* t = static_cast<SdlTexture&>(texture).get();
+    if (SDL_SetTextureColorMod(t, 255, 255, 255) != 0 || SDL_SetTextureAlphaMod(t, 255) != 0) {
+        return sdlFail("SDL_SetTextureColorMod");
+    }
+    const float tw = float(texture.width()), th = float(texture.height());
+    std::size_t first = 0;
+    while (first < draws.size()) {
+        // One call for each run of draws with the same blend mode.
+        std::size_t end = first;
+        vertices_.clear();
+        indices_.clear();
+        for (; end < draws.size() && draws[end].blend == draws[first].blend; ++end) {
+            const TextureDraw& d = draws[end];
+            const PixelRect src =
+                d.source.w > 0 ? d.source : PixelRect{0, 0, texture.width(), texture.height()};
+            float u0 = float(src.x) / tw, u1 = float(src.x + src.w) / tw;
+            float v0 = float(src.y) / th, v1 = float(src.y + src.h) / th;
+            if (d.flipX) {
+                std::swap(u0, u1);
+            }
+            if (d.flipY) {
+                std::swap(v0, v1);
+            }
+            // Turned clockwise on screen (y down) about the centre, as SDL_RenderCopyEx does.
+            const float radians = d.angleDegrees * 3.14159265358979f / 180.0f;
+            const float c = std::cos(radians), s = std::sin(radians);
+            const float px = d.dest.x + d.center.x, py = d.dest.y + d.center.y;
+            const SDL_Color color{d.tint.r, d.tint.g, d.tint.b, d.tint.a};
+            const auto corner = [&](float x, float y, float u, float v) {
+                const float dx = x - d.center.x, dy = y - d.center.y;
+                vertices_.push_back(
+                    SDL_Vertex{{px + dx * c - dy * s, py + dx * s + dy * c}, color, {u, v}});
+            };
+            const int base = int(vertices_.size());
+            corner(0, 0, u0, v0);
+            corner(d.dest.w, 0, u1, v0);
+            corner(d.dest.w, d.dest.h, u1, v1);
+            corner(0, d.dest.h, u0, v1);
+            for (const int i : {0, 1, 2, 0, 2, 3}) {
+                indices_.push_back(base + i);
+            }
+        }
+        if (SDL_SetTextureBlendMode(t, toSdl(draws[first].blend)) != 0) {
+            return sdlFail("SDL_SetTextureBlendMode");
+        }
+        if (SDL_RenderGeometry(renderer_, t, vertices_.data(), int(vertices_.size()),
+                               indices_.data(), int(indices_.size())) != 0) {
+            return sdlFail("SDL_RenderGeometry");
+        }
+        first = end;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/render_device.h"
 
@@ -37,6 +38,7 @@ public:
     bool setViewport(PixelRect area) override;
     bool clear(Rgba8 color) override;
     bool draw(Texture& texture, const TextureDraw& draw) override;
+    bool drawAll(Texture& texture, const std::vector<TextureDraw>& draws) override;
     bool fillRect(FloatRect area, Rgba8 color, BlendMode blend) override;
     bool readPixels(PixelRect area, Bitmap& out) override;
     void present() override;
@@ -60,6 +62,8 @@ private:
     SDL_Texture* screen_ = nullptr;
     bool software_ = false;
     std::vector<std::uint32_t> scratch_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
 };
 
 SDL_BlendMode toSdl(BlendMode mode);

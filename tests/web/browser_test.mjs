@@ -88,15 +88,18 @@ async function tapPlay(p) {
   await p.waitFor('Module.UTF8ToString(Module._zhuxi_active_scene()) !== "Title"', 5000, 'leaving the title');
 }
 
-// Drags the stick toward (dx, dy) CSS px for `ms`, in steps, as a thumb does.
-async function holdStick(p, dx, dy, ms) {
+// Drags the stick toward (dx, dy) CSS px for `ms`, in steps, as a thumb does; `whileHeld` runs
+// halfway through.
+async function holdStick(p, dx, dy, ms, whileHeld = async () => {}) {
   const s = at(0.86, 0.8);
   await p.touch('touchStart', [{ x: s.x, y: s.y, id: 1 }]);
   for (let i = 1; i <= 5; i++) {
     await p.touch('touchMove', [{ x: s.x + dx * i / 5, y: s.y + dy * i / 5, id: 1 }]);
     await sleep(30);
   }
-  await sleep(ms);
+  await sleep(ms / 2);
+  await whileHeld();
+  await sleep(ms / 2);
   await p.touch('touchEnd', []);
 }
 
@@ -175,8 +178,9 @@ const cases = {
         await p.tap(at(0.5, 0.85).x, at(0.5, 0.85).y);
         await sleep(400);
       }
-      if (i === 1) await p.page.screenshot({ path: path.join(outDir, 'web-stick.png') });
-      await holdStick(p, 60, 0, 1500);
+      await holdStick(p, 60, 0, 1500, async () => {
+        if (i === 2) await p.page.screenshot({ path: path.join(outDir, 'web-stick.png') });
+      });
     }
     const scene = await p.scene();
     expect(scene !== 'Mpark1', 'walking right for 18 s did not leave Mpark1');

@@ -91,7 +91,8 @@ if (seconds) {
     const mean = sorted.reduce((a, b) => a + b, 0) / sorted.length;
     return { n: sorted.length, mean: +mean.toFixed(2), p50: +at(0.5).toFixed(2), p95: +at(0.95).toFixed(2), max: +sorted[sorted.length - 1].toFixed(2) };
   };
-  console.log(JSON.stringify({ workMs: figures(await read('frames.work')), frameIntervalMs: figures(await read('frames.gaps')) }));
+  console.log(JSON.stringify({ workMs: figures(await read('frames.work')), frameIntervalMs: figures(await read('frames.gaps')),
+    sceneAtTheEnd: await read('Module.UTF8ToString(Module._zhuxi_active_scene())') }));
 }
 if (shot && !shotsAt.length) await page.screenshot({ path: shot });
 await browser.close();

@@ -178,8 +178,9 @@ const cases = {
         await p.tap(at(0.5, 0.85).x, at(0.5, 0.85).y);
         await sleep(400);
       }
+      // The last picture taken on the map is of the walk that leaves it: the stick in use.
       await holdStick(p, 60, 0, 1500, async () => {
-        if (i === 2) await p.page.screenshot({ path: path.join(outDir, 'web-stick.png') });
+        if (await p.scene() === 'Mpark1') await p.page.screenshot({ path: path.join(outDir, 'web-stick.png') });
       });
     }
     const scene = await p.scene();

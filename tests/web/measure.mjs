@@ -4,6 +4,7 @@
 // beside the browser's frame interval.
 // usage: node measure.mjs SITE_DIR [--cpu N] [--mbps M --latency MS] [--scene NAME --seconds S]
 //        [--tap-every S --tap-at FX,FY] [--from S] [--screenshot FILE] [--shots-at S,S...]
+//        [--profile FILE]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -28,6 +29,9 @@ const tapEvery = Number(option('tap-every', 0));
 const tapAt = option('tap-at', '0.5,0.85').split(',').map(Number);
 // Only frames from this many seconds into the measured time count (the battle's second wave).
 const from = Number(option('from', 0));
+// A CPU profile of the measured seconds (Chrome's .cpuprofile), and the functions that took
+// the most time in it.
+const profileTo = option('profile', '');
 const shotsAt = option('shots-at', '').split(',').filter((t) => t).map(Number);
 
 const server = await serveSite(site);
@@ -68,6 +72,11 @@ if (seconds) {
     };
     requestAnimationFrame(tick);
   })()`);
+  if (profileTo) {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+  }
   const started = Date.now();
   const area = { x: (844 - 390 * 16 / 9) / 2, w: 390 * 16 / 9, h: 390 };
   const x = area.x + tapAt[0] * area.w, y = tapAt[1] * area.h;
@@ -84,6 +93,18 @@ if (seconds) {
       await page.screenshot({ path: `${shot || 'measure'}-${shotsAt[nextShot++]}s.png` });
     }
     await new Promise((r) => setTimeout(r, 50));
+  }
+  if (profileTo) {
+    const { profile } = await cdp.send('Profiler.stop');
+    fs.writeFileSync(profileTo, JSON.stringify(profile));
+    const nodes = new Map(profile.nodes.map((n) => [n.id, n.callFrame.functionName || '(anonymous)']));
+    const self = new Map();
+    profile.samples.forEach((id, i) => {
+      self.set(nodes.get(id), (self.get(nodes.get(id)) || 0) + (profile.timeDeltas[i] || 0) / 1000);
+    });
+    for (const [name, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) {
+      console.log(`${ms.toFixed(1).padStart(9)} ms  ${name.slice(0, 120)}`);
+    }
   }
   const figures = (list) => {
     const sorted = list.slice().sort((a, b) => a - b);

@@ -51,7 +51,7 @@ void ParticleSystem::paint(WorldPaint& paint) {
     if (!texture) {
         return;
     }
-    bool ok = true;
+    draws_.clear();
     for (const Particle& p : particles_) {
         const float speed = p.velocity.length();
         const float length = p.size + speed * lengthScale;
@@ -64,9 +64,11 @@ void ParticleSystem::paint(WorldPaint& paint) {
             Quat::fromEuler({0, 0, turn * 180 / std::numbers::pi_v<float>}), {1, 1, 1});
         const float h = lengthScale > 0 ? length : p.size;
         const PlacedQuad q = placeQuad(place, {-p.size / 2, -h / 2, p.size, h}, paint.mapping);
-        ok = drawQuad(paint.device, *texture, q, toRgba8(p.color)) && ok;
+        if (std::optional<TextureDraw> d = quadDraw(q, toRgba8(p.color))) {
+            draws_.push_back(*d);
+        }
     }
-    if (!ok) {
+    if (!paint.device.drawAll(*texture, draws_)) {
         paint.log.error("drawing particles of \"" + object().path() +
                         "\": " + paint.device.lastError());
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/render/render_device.h"
 #include "platform/render/sprite.h"
 #include "platform/render/world_graphic.h"
 
@@ -60,6 +61,7 @@ private:
     float next01();
 
     std::vector<Particle> particles_;
+    std::vector<TextureDraw> draws_;  // kept between frames: no allocation per frame
     double pending_ = 0;
     std::uint32_t random_ = 1;
 

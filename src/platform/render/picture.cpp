@@ -22,10 +22,10 @@ PlacedQuad placeQuad(const Affine& toPlane, FloatRect local, const PictureMappin
     return q;
 }
 
-bool drawQuad(RenderDevice& device, Texture& texture, const PlacedQuad& quad, Rgba8 tint,
-              bool flipX, bool flipY, PixelRect source, BlendMode blend) {
+std::optional<TextureDraw> quadDraw(const PlacedQuad& quad, Rgba8 tint, bool flipX, bool flipY,
+                                    PixelRect source, BlendMode blend) {
     if (quad.size.x <= 0 || quad.size.y <= 0 || tint.a == 0) {
-        return true;
+        return std::nullopt;
     }
     TextureDraw d;
     d.source = source;
@@ -37,7 +37,13 @@ bool drawQuad(RenderDevice& device, Texture& texture, const PlacedQuad& quad, Rg
     d.flipY = flipY != quad.mirrored;
     d.tint = tint;
     d.blend = blend;
-    return device.draw(texture, d);
+    return d;
+}
+
+bool drawQuad(RenderDevice& device, Texture& texture, const PlacedQuad& quad, Rgba8 tint,
+              bool flipX, bool flipY, PixelRect source, BlendMode blend) {
+    const std::optional<TextureDraw> d = quadDraw(quad, tint, flipX, flipY, source, blend);
+    return !d || device.draw(texture, *d);
 }
 
 Rgba8 toRgba8(Color c) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/math/rotation.h"
 #include "platform/math/vec.h"
 #include "platform/render/render_device.h"
@@ -28,6 +30,11 @@ struct PlacedQuad {
 /// Places `local` (x, y of its lower left corner, w, h; y up) transformed by `toPlane` and
 /// then `mapping`. Shear from non-uniform scale under rotation is dropped.
 PlacedQuad placeQuad(const Affine& toPlane, FloatRect local, const PictureMapping& mapping);
+
+/// The draw of all of a texture (or `source` of it) over the quad; none when nothing shows.
+std::optional<TextureDraw> quadDraw(const PlacedQuad& quad, Rgba8 tint, bool flipX = false,
+                                    bool flipY = false, PixelRect source = {},
+                                    BlendMode blend = BlendMode::Blend);
 
 /// Draws all of `texture` (or `source` of it) over the quad.
 bool drawQuad(RenderDevice& device, Texture& texture, const PlacedQuad& quad, Rgba8 tint,

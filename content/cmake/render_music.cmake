@@ -4,10 +4,10 @@
 #   MODE loop:    OUT is an .opus that loops without a seam: the reverb tail that rings past the
 #                 tune's last bar is mixed back into its first bars, as it would sound when the
 #                 tune plays again. The loop is exactly as long as the notes, to the sample.
-#                 BITRATE: its Opus bit rate in kbit/s (cmake/encode_loop.cmake).
-#   MODE oneshot: OUT is an .ogg of the tune and one second of faded tail, at 48 kHz and the
-#                 Ogg Vorbis quality level QUALITY.
-#   SOUNDFONT and the tools: ABC2MIDI MFTEXT FLUIDSYNTH SOX, OGGENC or OPUSENC and PYTHON.
+#                 Encoded by cmake/encode_loop.cmake.
+#   MODE oneshot: OUT is an .opus of the tune and one second of faded tail, at 48 kHz.
+#   BITRATE: the Opus bit rate in kbit/s.
+#   SOUNDFONT and the tools: ABC2MIDI MFTEXT FLUIDSYNTH SOX OPUSENC, and PYTHON for a loop.
 # Levels: loops are set to an RMS of ${target_rms_cdb}/100 dBFS unless that would push a peak
 # over ${ceiling_cdb}/100 dBFS; one-shots are peak-normalised to the ceiling.
 
@@ -18,12 +18,11 @@ set(target_rms_cdb -1700)
 set(ceiling_cdb -100)
 set(min_loop_seconds 60)
 
+set(loop_vars "")
 if(MODE STREQUAL "loop")
-    set(encoder_vars OPUSENC PYTHON BITRATE)
-else()
-    set(encoder_vars OGGENC QUALITY)
+    set(loop_vars PYTHON)
 endif()
-foreach(var ABC OUT WORK MODE SOUNDFONT ABC2MIDI MFTEXT FLUIDSYNTH SOX ${encoder_vars})
+foreach(var ABC OUT WORK MODE BITRATE SOUNDFONT ABC2MIDI MFTEXT FLUIDSYNTH SOX OPUSENC ${loop_vars})
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "render_music: -D${var}=... is missing")
     endif()
@@ -189,7 +188,8 @@ elseif(MODE STREQUAL "oneshot")
     # at 48 kHz, the rate the game mixes at
     run("sox trim" ${SOX} -R ${raw} -b 16 ${staged}.wav trim 0 ${keep}s fade q 0 ${keep}s ${fade}s
         rate -v 48000 gain -n -1)
-    run("oggenc" ${OGGENC} --quiet --quality ${QUALITY} --output ${staged} ${staged}.wav)
+    run("opusenc" ${OPUSENC} --quiet --bitrate ${BITRATE} --padding 0 --discard-comments
+        ${staged}.wav ${staged})
 else()
     message(FATAL_ERROR "render_music: MODE is loop or oneshot, not ${MODE}")
 endif()

@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="${JOBS:-4}"
 
-sources=(libsdl2 libsdl2-ttf libsdl2-image freetype box2d sqlite3 libstb nlohmann-json3 libogg opus opusfile)
+sources=(libsdl2 libsdl2-ttf libsdl2-image freetype box2d sqlite3 nlohmann-json3 libogg opus opusfile)
 
 # The key: the exact source versions apt would fetch, the compiler, and this script.
 dsc_names() {
@@ -107,19 +107,8 @@ sqlite() {
 }
 step "SQLite" sqlite
 
-# The music and effects decoder: stb_vorbis as a static library and its header half.
-stb_vorbis() {
-    local src
-    src="$(source_dir libstb)"
-    mkdir -p "$work/build/stb" "$prefix/include/stb" && cd "$work/build/stb"
-    emcc -O2 -c "$src/stb_vorbis.c" -o stb_vorbis.o
-    emar rcs "$prefix/lib/libstb_vorbis.a" stb_vorbis.o
-    cp "$src/stb_vorbis.c" "$prefix/include/stb/"
-}
-step "stb_vorbis" stb_vorbis
-
-# The music decoder: libogg, libopus (its CMake files are missing from the release tarball, so
-# through its configure) and opusfile's four decoding sources, without its HTTP part.
+# The music and effects decoder: libogg, libopus (its CMake files are missing from the release
+# tarball, so through its configure) and opusfile's four decoding sources, without its HTTP part.
 step "libogg" cmake_project ogg "$(source_dir libogg)" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
 opus() {
     mkdir -p "$work/build/opus" && cd "$work/build/opus"

@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 PACKAGER = "/usr/share/emscripten/tools/file_packager.py"
-ASSET_SUFFIXES = (".json", ".png", ".opus", ".ogg", ".wav")
+ASSET_SUFFIXES = (".json", ".png", ".opus", ".wav")
 FONT_SUFFIXES = (".ttf", ".otf", ".ttc")
 FIRST_SCENE = "scenes/Title.json"
 # Until the content carries its own fonts, the system's Noto CJK faces, where the game looks.

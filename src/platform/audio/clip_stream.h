@@ -39,9 +39,10 @@ private:
     ClipFormat format_;
 };
 
-/// Opens an Ogg Opus, Ogg Vorbis or WAV file for decoding, reading only its headers. Fails, naming
-/// the file, when it cannot be read, holds no frames, is longer than an hour or has more than two
-/// channels. Each build has one backend for it (a folder beside this header).
+/// Opens an Ogg Opus or WAV file for decoding (natively, whatever else libsndfile reads, Ogg
+/// Vorbis among them), reading only its headers. Fails, naming the file, when it cannot be read,
+/// holds no frames, is longer than an hour or has more than two channels. Each build has one
+/// backend for it (a folder beside this header).
 Result<std::unique_ptr<ClipStream>> openClipStream(const std::filesystem::path& file);
 
 /// A whole clip in memory: short effects, played many times over.

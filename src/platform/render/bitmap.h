@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -28,6 +29,9 @@ struct Bitmap {
 
 /// A PNG file read into memory; none when it is missing or not a readable image.
 std::optional<Bitmap> loadPng(const std::filesystem::path& file);
+/// A PNG file's size in pixels from its header, without decoding it; none when the file is
+/// missing or does not start as a PNG does.
+std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file);
 /// Frees what the decoder keeps for the calling thread; a thread of our own that called
 /// `loadPng` calls this before it ends.
 void releaseDecoderThreadState();

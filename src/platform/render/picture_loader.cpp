@@ -54,8 +54,10 @@ std::optional<std::optional<Bitmap>> PictureLoader::popDone(const std::string& k
     if (it == done_.end()) {
         return std::nullopt;
     }
+    decodedBytes_ -= bytesOf(*it);
     std::optional<Bitmap> picture = std::move(it->picture);
     done_.erase(it);
+    wake_.notify_one();
     return picture;
 }
 
@@ -83,6 +85,7 @@ std::vector<std::string> PictureLoader::ready() {
     std::lock_guard lock(mutex_);
     if (!thread_.joinable() && !queue_.empty()) {
         done_.push_back({queue_.front().key, loadPng(queue_.front().file)});
+        decodedBytes_ += bytesOf(done_.back());
         queue_.pop_front();
     }
     std::vector<std::string> keys;
@@ -96,7 +99,9 @@ std::vector<std::string> PictureLoader::ready() {
 void PictureLoader::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [&] {
+            return stopping_ || (!queue_.empty() && decodedBytes_ < kMostDecodedAhead);
+        });
         if (stopping_) {
             releaseDecoderThreadState();
             return;
@@ -109,6 +114,7 @@ void PictureLoader::work() {
         lock.lock();
         decoding_.clear();
         done_.push_back({std::move(job.key), std::move(picture)});
+        decodedBytes_ += bytesOf(done_.back());
         decoded_.notify_all();
     }
 }

@@ -16,8 +16,10 @@ namespace platform {
 
 /// Decodes PNG files on a thread of its own, in the order they were asked for, so that a new
 /// scene's pictures are read while frames go on. The thread starts with the first request
-/// (headless runs, which may fork, never make one). Where no thread can be started, `ready`
-/// and `take` decode on the caller's thread instead.
+/// (headless runs, which may fork, never make one). It decodes ahead only while the pictures
+/// waiting to be taken are small, so that a scene's large ones are never all in memory at once
+/// beside their textures. Where no thread can be started, `ready` and `take` decode on the
+/// caller's thread instead.
 class PictureLoader {
 public:
     PictureLoader();
@@ -43,9 +45,18 @@ public:
             it = keep(it->key) ? std::next(it) : queue_.erase(it);
         }
         for (auto it = done_.begin(); it != done_.end();) {
-            it = keep(it->key) ? std::next(it) : done_.erase(it);
+            if (keep(it->key)) {
+                ++it;
+            } else {
+                decodedBytes_ -= bytesOf(*it);
+                it = done_.erase(it);
+            }
         }
+        wake_.notify_one();
     }
+
+    /// Decoded pictures waiting to be taken above this hold the next decode back.
+    static constexpr std::size_t kMostDecodedAhead = std::size_t{8} << 20;
 
 private:
     struct Job {
@@ -57,6 +68,9 @@ private:
         std::optional<Bitmap> picture;
     };
 
+    static std::size_t bytesOf(const Done& d) {
+        return d.picture ? d.picture->pixels.size() * sizeof(Rgba8) : 0;
+    }
     void startThread();
     void work();
     std::deque<Done>::iterator findDone(const std::string& key);
@@ -68,7 +82,8 @@ private:
     std::condition_variable decoded_;
     std::deque<Job> queue_;
     std::deque<Done> done_;
-    std::string decoding_;  // the key on the thread now; empty when idle
+    std::size_t decodedBytes_ = 0;  // of done_
+    std::string decoding_;          // the key on the thread now; empty when idle
     bool stopping_ = false;
     bool noThread_ = false;
     std::thread thread_;

@@ -1,7 +1,10 @@
 #include "platform/render/render_device.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/render/window.h"
 
@@ -97,6 +100,23 @@ int nearestDifference(const Bitmap& a, const Bitmap& b, int x, int y, int reach)
 }
 
 }  // namespace
+
+std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& file) {
+    // The signature, then the IHDR chunk: length, type, width and height, big-endian.
+    static constexpr unsigned char kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                               0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    unsigned char head[24] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) ||
+        !std::equal(std::begin(kStart), std::end(kStart), head)) {
+        return std::nullopt;
+    }
+    const auto word = [&](int at) {
+        return int(std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 |
+                   std::uint32_t(head[at + 2]) << 8 | std::uint32_t(head[at + 3]));
+    };
+    return std::pair{word(16), word(20)};
+}
 
 BitmapDifference compareBitmaps(const Bitmap& a, const Bitmap& b, int channelTolerance, int reach) {
     if (a.width != b.width || a.height != b.height || a.empty()) {

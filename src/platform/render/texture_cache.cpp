@@ -145,7 +145,7 @@ void TextureCache::put(std::string path, Bitmap pixels) {
     sprites_[std::move(path)] = std::move(e);
 }
 
-void TextureCache::prefetch(const std::vector<Sprite>& sprites) {
+void TextureCache::prefetch(const std::vector<Sprite>& sprites, std::size_t mostPixels) {
     if (!device_) {
         return;
     }
@@ -154,10 +154,17 @@ void TextureCache::prefetch(const std::vector<Sprite>& sprites) {
             continue;
         }
         const auto it = sprites_.find(s.path);
-        if (it == sprites_.end() ||
-            (!it->second.texture && !it->second.missing && !it->second.kept)) {
-            loader_.request(s.path, fileOf(s.path));
+        if (it != sprites_.end() && (it->second.texture || it->second.missing || it->second.kept)) {
+            continue;
         }
+        if (mostPixels != std::numeric_limits<std::size_t>::max()) {
+            // An unreadable header goes through, to be reported as usual.
+            const auto size = pngSize(fileOf(s.path));
+            if (size && std::size_t(size->first) * std::size_t(size->second) > mostPixels) {
+                continue;
+            }
+        }
+        loader_.request(s.path, fileOf(s.path));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,8 +61,10 @@ public:
     RenderDevice* device() const { return device_; }
     Log& log() const { return log_; }
 
-    /// Starts decoding these sprites' files off this thread, in this order (those not held).
-    void prefetch(const std::vector<Sprite>& sprites);
+    /// Starts decoding these sprites' files off this thread, in this order (those not held
+    /// and, by their files' headers, of at most `mostPixels`).
+    void prefetch(const std::vector<Sprite>& sprites,
+                  std::size_t mostPixels = std::numeric_limits<std::size_t>::max());
     /// Turns decoded prefetches into textures, in order, until `budget` is spent (at least
     /// one a call).
     void uploadPrefetched(std::chrono::microseconds budget);

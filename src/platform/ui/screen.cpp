@@ -18,6 +18,8 @@ namespace {
 constexpr int kFramesBetweenScans = 180;
 // Longest a new scene waits for its pictures before drawing anyway (frames).
 constexpr int kMostFramesHeld = 30;
+// Pictures of objects not shown yet are prefetched up to a full screen's size (pixels).
+constexpr std::size_t kLargestPrefetchedLater = 1920 * 1080;
 // Upload time a frame may spend on prefetched pictures.
 constexpr std::chrono::microseconds kUploadBudget{4000};
 
@@ -105,7 +107,9 @@ bool Screen::followPictures(World& world) {
         framesSinceScan_ = 0;
         if (sceneChanged && drawEveryFrame_) {
             textures_.prefetch(pictures.shown);
-            textures_.prefetch(pictures.later);
+            // Pictures wider than the screen on objects not shown (a street's dressings for
+            // other story steps) are rarely shown later; they wait until drawn.
+            textures_.prefetch(pictures.later, kLargestPrefetchedLater);
             awaited_ = std::move(pictures.shown);
             framesHeld_ = 0;
         }

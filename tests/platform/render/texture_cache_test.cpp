@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "platform/render/animator.h"
+#include "platform/render/picture_loader.h"
 #include "platform/render/pictures_in_use.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_fixture.h"
@@ -158,6 +160,62 @@ TEST_F(TextureCacheTest, PrefetchedPicturesBecomeTexturesWithoutBeingDrawn) {
     Texture* t = cache.texture({"Bg/three"});
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width(), 8);
+}
+
+TEST_F(TextureCacheTest, ASizeLimitedPrefetchLeavesLargerPicturesUntilDrawn) {
+    addPicture("Bg/small", 16, 16);
+    addPicture("Bg/wide", 64, 16);
+    TextureCache cache(root, log, device.get());
+    cache.prefetch({{"Bg/wide"}, {"Bg/small"}, {"Bg/none"}}, 16 * 16);
+    for (int i = 0; i < 500 && !(cache.ready({"Bg/small"}) && cache.ready({"Bg/none"})); ++i) {
+        cache.uploadPrefetched(std::chrono::microseconds(100000));
+        ::usleep(2000);
+    }
+    EXPECT_TRUE(cache.ready({"Bg/small"}));
+    EXPECT_TRUE(cache.ready({"Bg/none"})) << "a file without a header is reported as usual";
+    ::usleep(20000);
+    cache.uploadPrefetched(std::chrono::microseconds(100000));
+    EXPECT_FALSE(cache.ready({"Bg/wide"}));
+    EXPECT_EQ(cache.heldBytes(), bytes(16, 16));
+    Texture* wide = cache.texture({"Bg/wide"});
+    ASSERT_NE(wide, nullptr) << "read when drawn";
+    EXPECT_EQ(wide->width(), 64);
+}
+
+TEST_F(TextureCacheTest, PngSizesComeFromTheHeader) {
+    addPicture("Bg/wide", 300, 7);
+    std::ofstream(root / "text.png") << "not a picture at all, but long enough";
+    std::ofstream(root / "short.png") << "\x89PNG";
+    EXPECT_EQ(pngSize(root / "Bg/wide.png"), (std::pair{300, 7}));
+    EXPECT_EQ(pngSize(root / "text.png"), std::nullopt);
+    EXPECT_EQ(pngSize(root / "short.png"), std::nullopt);
+    EXPECT_EQ(pngSize(root / "missing.png"), std::nullopt);
+}
+
+TEST_F(TextureCacheTest, TheLoaderDecodesLargePicturesOneAtATime) {
+    // Each over the loader's limit of what may wait: the next waits until one is taken.
+    const int side = 1600;
+    static_assert(std::size_t(side) * side * 4 > PictureLoader::kMostDecodedAhead);
+    for (const char* name : {"a", "b", "c"}) {
+        addPicture(std::string("Big/") + name, side, side);
+    }
+    PictureLoader loader;
+    for (const char* name : {"a", "b", "c"}) {
+        loader.request(name, root / "Big" / (std::string(name) + ".png"));
+    }
+    for (const char* name : {"a", "b", "c"}) {
+        std::vector<std::string> ready;
+        for (int i = 0; i < 2000 && ready.empty(); ++i) {
+            ::usleep(1000);
+            ready = loader.ready();
+        }
+        ::usleep(100000);  // time enough to decode another, were it allowed to
+        ready = loader.ready();
+        ASSERT_EQ(ready, std::vector<std::string>{name});
+        const auto picture = loader.takeIfReady(name);
+        ASSERT_TRUE(picture && *picture);
+        EXPECT_EQ((*picture)->width, side);
+    }
 }
 
 TEST_F(TextureCacheTest, LiveObjectsNameTheirPicturesShownOnesFirst) {

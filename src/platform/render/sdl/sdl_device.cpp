@@ -348,8 +348,15 @@ std::optional<Bitmap> loadPng(const std::filesystem::path& file) {
     if (!loaded) {
         return std::nullopt;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
+    // Pictures with many alpha levels come expanded already: one picture-sized copy fewer.
+    Uint32 key = 0;
+    const bool asIs =
+        loaded->format->format == SDL_PIXELFORMAT_ABGR8888 && SDL_GetColorKey(loaded, &key) != 0;
+    SDL_Surface* rgba =
+        asIs ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!asIs) {
+        SDL_FreeSurface(loaded);
+    }
     if (!rgba) {
         return std::nullopt;
     }

@@ -142,7 +142,13 @@ int main(int argc, char** argv) {
     int lineW = 0, lineH = 0;
     SDL_Texture* line = textTexture(renderer, font, "—— 一束野百合，等爸爸回家 ——", lineW, lineH);
     Music music;
-    if (!music.open(dir + "/resources/Music/BGM/Title.ogg")) {
+    // The music is built as Opus or Vorbis, whichever is the smaller.
+    const std::string title = dir + "/resources/Music/BGM/Title";
+    std::FILE* opus = std::fopen((title + ".opus").c_str(), "rb");
+    if (opus) {
+        std::fclose(opus);
+    }
+    if (!music.open(title + (opus ? ".opus" : ".ogg"))) {
         std::fprintf(stderr, "zhuxi-title-raw: cannot play the music\n");
         return 1;
     }

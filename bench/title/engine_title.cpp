@@ -81,7 +81,7 @@ std::string sceneOf(int workload) {
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
    "components": [{"type": "Camera", "orthographicSize": 5.4, "backgroundColor": [0, 0, 0, 1]}]},
   {"name": "Background", "components": [{"type": "SpriteRenderer", "sprite": "BG/Title"}]},
-  {"name": "Music", "components": [{"type": "AudioSource", "clip": "Music/BGM/Title",
+  {"name": "Music", "components": [{"type": "AudioSource", "clip": "Music/BGM/Fernhollow",
     "loop": true, "playOnAwake": true, "output": "BGM"}]},)";
     if (workload == 2) {
         scene += R"(

@@ -142,13 +142,13 @@ int main(int argc, char** argv) {
     int lineW = 0, lineH = 0;
     SDL_Texture* line = textTexture(renderer, font, "—— 一束野百合，等爸爸回家 ——", lineW, lineH);
     Music music;
-    // The music is built as Opus or Vorbis, whichever is the smaller.
-    const std::string title = dir + "/resources/Music/BGM/Title";
-    std::FILE* opus = std::fopen((title + ".opus").c_str(), "rb");
+    // The tune the title plays, built as Opus (or Vorbis by an older build).
+    const std::string tune = dir + "/resources/Music/BGM/Fernhollow";
+    std::FILE* opus = std::fopen((tune + ".opus").c_str(), "rb");
     if (opus) {
         std::fclose(opus);
     }
-    if (!music.open(title + (opus ? ".opus" : ".ogg"))) {
+    if (!music.open(tune + (opus ? ".opus" : ".ogg"))) {
         std::fprintf(stderr, "zhuxi-title-raw: cannot play the music\n");
         return 1;
     }

@@ -8,21 +8,14 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { serveSite } from '../../tools/web/static_server.mjs';
+import { launchChromium } from './chromium.mjs';
 
 const [site, nativeGame, chapterOneInput, outDir, ...only] = process.argv.slice(2);
 fs.mkdirSync(outDir, { recursive: true });
 
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zhuxi-chromium-'));
-  return puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-      '--autoplay-policy=document-user-activation-required'],
-  });
+function launch() {
+  return launchChromium(['--autoplay-policy=document-user-activation-required']);
 }
 
 async function phone(browser) {
@@ -315,6 +308,7 @@ const cases = {
     const data = fs.mkdtempSync(path.join(os.tmpdir(), 'zhuxi-native-'));
     const run = spawnSync(nativeGame, ['--headless', '--input', chapterOneInput, '--frames', String(frames),
       '--data-dir', data, '--dump-store', native], { encoding: 'utf8' });
+    fs.rmSync(data, { recursive: true, force: true });
     expect(run.status === 0, 'the native replay failed: ' + run.stderr);
     const p = await phone(browser);
     const args = `--headless --input /input.txt --frames ${frames} --dump-store /tmp/store.json`;
@@ -335,7 +329,7 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 let failed = 0;
 for (const [name, run] of Object.entries(cases)) {
   if (only.length && !only.includes(name)) continue;
-  const browser = await launch();
+  const { browser, close } = await launch();
   const started = Date.now();
   try {
     const note = await run(base, browser, server);
@@ -344,7 +338,7 @@ for (const [name, run] of Object.entries(cases)) {
     failed++;
     console.log(`FAIL ${name}: ${error.message}`);
   } finally {
-    await browser.close();
+    await close();
   }
 }
 server.close();

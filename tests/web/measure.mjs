@@ -6,10 +6,8 @@
 //        [--tap-every S --tap-at FX,FY] [--from S] [--screenshot FILE] [--shots-at S,S...]
 //        [--profile FILE]
 import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { serveSite } from '../../tools/web/static_server.mjs';
+import { launchChromium } from './chromium.mjs';
 
 const argv = process.argv.slice(2);
 const site = argv[0];
@@ -35,11 +33,7 @@ const profileTo = option('profile', '');
 const shotsAt = option('shots-at', '').split(',').filter((t) => t).map(Number);
 
 const server = await serveSite(site);
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true,
-  userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'zhuxi-measure-')),
-  args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
-});
+const { browser, close } = await launchChromium();
 const page = await browser.newPage();
 await page.emulate({ viewport: { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true }, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
 const cdp = await page.createCDPSession();
@@ -116,5 +110,5 @@ if (seconds) {
     sceneAtTheEnd: await read('Module.UTF8ToString(Module._zhuxi_active_scene())') }));
 }
 if (shot && !shotsAt.length) await page.screenshot({ path: shot });
-await browser.close();
+await close();
 server.close();

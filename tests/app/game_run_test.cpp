@@ -171,8 +171,9 @@ TEST_F(HeadlessRunTest, RunsThatCannotDoWhatTheyWereAskedSaySo) {
 }
 
 TEST_F(HeadlessRunTest, AScriptedWindowRunStepsEvenFramesAndStillEndsOnQuit) {
-    // No display needed, and SDL's own renderer keeps the GL drivers out of this test program.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // No display needed. SDL's dummy video and its own renderer load no GL driver: the offscreen
+    // video opens EGL, and Mesa leaks a few strings that the leak checker cannot name.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     const ParsedOptions parsed = parseOptions(
         {"--fixed-step", "--window", "320x180", "--scene", "Probe", "--seconds", "600",

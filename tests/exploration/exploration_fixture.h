@@ -3,14 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_fixture.h"
+#include "app/app_fixture.h"
 #include "dialogue/player.h"
 #include "exploration/map.h"
 #include "platform/render/animator.h"
-#include "platform/system/app_data_folder.h"
-#include "platform/ui/display.h"
-#include "platform/ui/screen.h"
-#include "story/setting.h"
 
 namespace zhuxi::test {
 
@@ -37,16 +33,10 @@ MapSceneData with(F edit) {
     return d;
 }
 
-/// Map scenes through the real engine: the display and data folder of the app, stand-in
-/// controllers for the player's animators, pointer and keys through a queued input source,
-/// 1/60 s frames.
-class ExplorationTest : public GameTest {
+/// Map scenes in the app, with stand-in controllers for the player's animators.
+class ExplorationTest : public AppTest {
 protected:
     ExplorationTest() {
-        registerGame();
-        Setting::before_scene.clear();
-        world.setService<platform::Display>(&display);
-        world.setService<platform::AppDataFolder>(&dataFolder);
         const std::string controller = R"({"parameters": [
             {"name": "Move", "type": "int", "default": 0},
             {"name": "Stop", "type": "bool", "default": true}],
@@ -92,38 +82,9 @@ protected:
         ASSERT_TRUE(player().free) << "the player should walk 1 s after the start";
     }
 
-    void press(float x, float y) { input.push({platform::InputEvent::Kind::PointerDown, {x, y}}); }
-    void moveTo(float x, float y) { input.push({platform::InputEvent::Kind::PointerMove, {x, y}}); }
-    void release() {
-        const platform::Vec2 at = world.input().pointerPosition();
-        input.push({platform::InputEvent::Kind::PointerUp, at});
-    }
-    /// Down in this frame, up in the next.
-    void key(platform::Key k) {
-        input.push({platform::InputEvent::Kind::KeyDown, {}, k});
-        world.step(kFrame);
-        input.push({platform::InputEvent::Kind::KeyUp, {}, k});
-        world.step(kFrame);
-    }
-
     platform::SceneObject& playerObject() { return *world.find("Player"); }
     zhuxi::Player& player() { return *playerObject().getComponent<zhuxi::Player>(); }
     platform::Animator& animator() { return *playerObject().getComponent<platform::Animator>(); }
-    platform::SceneObject& camera() { return *world.find("Main Camera"); }
-    /// A log line from line `from` on contains `part`.
-    bool logged(const std::string& part, std::size_t from = 0) const {
-        const auto& lines = sink->lines();
-        for (std::size_t i = from; i < lines.size(); ++i) {
-            if (lines[i].find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    platform::Screen screen{nullptr, textures, nullptr};
-    platform::Display display{screen, nullptr};
-    platform::AppDataFolder dataFolder{root / "data"};
 };
 
 }  // namespace zhuxi::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/player.h"
+#include "exploration/exploration_fixture.h"
 #include "exploration/map.h"
 #include "frontend/frontend_fixture.h"
 #include "platform/store/progress_store.h"
@@ -13,9 +14,10 @@ namespace zhuxi::test {
 namespace {
 
 /// A map scene whose `Map` hosts the fixture panels.
-class MapPanelsTest : public FrontendTest {
+class MapPanelsTest : public ExplorationTest {
 protected:
     MapPanelsTest() {
+        writeClip("Music/Se/FindSnow", 5);
         store.setInt(keys::kFirst, 1);
         writeScene("Street2", mapScene(with([](MapSceneData& d) {
                        d.cameraComponents = R"(, {"type": "BlurEffect"})";
@@ -24,6 +26,7 @@ protected:
                    })));
     }
     Map& map() { return *camera().getComponent<Map>(); }
+    platform::SceneObject& setPanel() { return object("Canvas/Set"); }
     platform::SceneObject& stick() { return object("Canvas/Stick"); }
     platform::SceneObject& base() { return object("Canvas/Stick/Base"); }
 };

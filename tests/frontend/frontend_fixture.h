@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/app_fixture.h"
 #include "frontend/title.h"
-#include "exploration/exploration_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera_effects.h"
 #include "platform/ui/controls.h"
@@ -23,8 +23,8 @@ inline std::string panelFields() {
       "SeSlider": {"ref": "Canvas/Set/Se"})";
 }
 
-/// Title and map scenes with the settings and achievements panels, through the real engine.
-class FrontendTest : public ExplorationTest {
+/// Title scenes with the settings and achievements panels, in the app.
+class FrontendTest : public AppTest {
 protected:
     FrontendTest() { writeClip("Music/Se/FindSnow", 5); }
 
@@ -47,24 +47,6 @@ protected:
         world.step(kFrame);
     }
 
-    /// By path from a root, inactive objects included.
-    platform::SceneObject& object(const std::string& path) {
-        const std::size_t slash = path.find('/');
-        const std::string rootName = path.substr(0, slash);
-        for (const auto& root : world.roots()) {
-            if (root->name() != rootName) {
-                continue;
-            }
-            if (slash == std::string::npos) {
-                return *root;
-            }
-            if (platform::SceneObject* found = root->find(path.substr(slash + 1))) {
-                return *found;
-            }
-        }
-        ADD_FAILURE() << "no object " << path;
-        return camera();
-    }
     platform::SceneObject& setPanel() { return object("Canvas/Set"); }
     platform::SceneObject& achievementPanel() { return object("Canvas/Achievement"); }
     platform::SceneObject& setButton() { return object("Canvas/SetButton"); }
@@ -72,8 +54,6 @@ protected:
         return *object(std::string("Canvas/Set/") + name).getComponent<platform::Slider>();
     }
     Title& title() { return *camera().getComponent<Title>(); }
-    float blur() { return camera().getComponent<platform::BlurEffect>()->size; }
-    float mixerDb(const char* name) { return audio->mixer().getFloat(name).value_or(999); }
     /// Sounding voices of "FindSnow" that `panel`'s own audio source started.
     int panelSounds(platform::SceneObject& panel) {
         const void* owner = panel.getComponent<platform::AudioSource>();

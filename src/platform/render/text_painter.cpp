@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -82,7 +83,18 @@ bool layoutText(const TextRequest& r, FontFamily& fonts, GlyphAtlas& atlas,
 
 bool drawGlyphs(RenderDevice& device, const std::vector<GlyphQuad>& glyphs, const Affine& toPlane,
                 const PictureMapping& mapping, Vec2 offset, const Color* replaceColor) {
+    // Glyphs in a row on one atlas page go to the device as one batch: a text run is then one
+    // GPU call, not one a glyph.
     bool ok = true;
+    Texture* page = nullptr;
+    std::vector<TextureDraw> run;
+    run.reserve(glyphs.size());
+    const auto flush = [&] {
+        if (!run.empty()) {
+            ok = device.drawAll(*page, run) && ok;
+            run.clear();
+        }
+    };
     for (const GlyphQuad& g : glyphs) {
         FloatRect local = g.local;
         local.x += offset.x;
@@ -101,8 +113,17 @@ bool drawGlyphs(RenderDevice& device, const std::vector<GlyphQuad>& glyphs, cons
             quad.center = {std::round(quad.center.x - quad.size.x / 2) + quad.size.x / 2,
                            std::round(quad.center.y - quad.size.y / 2) + quad.size.y / 2};
         }
-        ok = drawQuad(device, *g.page, quad, toRgba8(c), false, false, g.area) && ok;
+        const std::optional<TextureDraw> d = quadDraw(quad, toRgba8(c), false, false, g.area);
+        if (!d) {
+            continue;
+        }
+        if (g.page != page) {
+            flush();
+            page = g.page;
+        }
+        run.push_back(*d);
     }
+    flush();
     return ok;
 }
 

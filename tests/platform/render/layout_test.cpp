@@ -9,6 +9,7 @@
 #include "platform/render/picture.h"
 #include "platform/render/screenshot.h"
 #include "platform/render/text_layout.h"
+#include "platform/render/text_painter.h"
 #include "platform/render/window.h"
 #include "platform/render/world_graphic.h"
 
@@ -238,6 +239,89 @@ TEST(ScreenshotFile, NamesAPictureInTheFolderAndRejectsEscapes) {
     for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "C:x", "/etc/passwd"}) {
         EXPECT_FALSE(screenshotFile("/data", bad)) << bad;
     }
+}
+
+// Records what is drawn, and with which call, on a device that draws nothing.
+class RecordingDevice : public RenderDevice {
+public:
+    struct Call {
+        const Texture* texture;
+        std::vector<TextureDraw> draws;
+    };
+    struct Page : Texture {
+        Page() : Texture(64, 64) {}
+    };
+    std::vector<Call> batches;
+    int singleDraws = 0;
+
+    PixelRect outputSize() const override { return {0, 0, 320, 180}; }
+    bool software() const override { return false; }
+    std::shared_ptr<Texture> createTexture(int, int, TextureUse, bool) override {
+        return std::make_shared<Page>();
+    }
+    bool updateTexture(Texture&, PixelRect, const Rgba8*, int) override { return true; }
+    bool setTarget(Texture*) override { return true; }
+    bool setViewport(PixelRect) override { return true; }
+    bool clear(Rgba8) override { return true; }
+    bool draw(Texture&, const TextureDraw&) override {
+        ++singleDraws;
+        return true;
+    }
+    bool drawAll(Texture& texture, const std::vector<TextureDraw>& draws) override {
+        batches.push_back({&texture, draws});
+        return true;
+    }
+    bool fillRect(FloatRect, Rgba8, BlendMode) override { return true; }
+    bool readPixels(PixelRect, Bitmap&) override { return false; }
+    void present() override {}
+
+protected:
+    bool applyClip(const PixelRect*) override { return true; }
+};
+
+// Glyphs in a row on one page are one batch, in the order laid out; a page change starts the
+// next, and an unseen glyph draws nothing but splits no run.
+TEST(DrawGlyphs, OneBatchForEachRunOfAPageInOrder) {
+    RecordingDevice device;
+    RecordingDevice::Page first, second;
+    const Color ink{1, 1, 1, 1}, unseen{1, 1, 1, 0};
+    const std::vector<GlyphQuad> glyphs = {
+        {&first, {0, 0, 8, 10}, {0, 0, 8, 10}, ink},
+        {&first, {8, 0, 6, 10}, {8, 0, 6, 10}, ink},
+        {&second, {0, 0, 9, 9}, {14, 0, 9, 9}, unseen},
+        {&first, {14, 0, 7, 10}, {23, 0, 7, 10}, ink},
+        {&second, {0, 0, 9, 9}, {30, 0, 9, 9}, ink},
+        {&first, {0, 0, 8, 10}, {39, 0, 8, 10}, ink},
+    };
+    const PictureMapping mapping{1, 0.25f, 100};
+    ASSERT_TRUE(drawGlyphs(device, glyphs, Affine{}, mapping));
+    EXPECT_EQ(device.singleDraws, 0);
+    ASSERT_EQ(device.batches.size(), 3u);
+    const std::vector<std::pair<const Texture*, std::vector<std::size_t>>> expected = {
+        {&first, {0, 1, 3}}, {&second, {4}}, {&first, {5}}};
+    for (std::size_t b = 0; b < expected.size(); ++b) {
+        const RecordingDevice::Call& call = device.batches[b];
+        EXPECT_EQ(call.texture, expected[b].first) << b;
+        ASSERT_EQ(call.draws.size(), expected[b].second.size()) << b;
+        for (std::size_t k = 0; k < call.draws.size(); ++k) {
+            const GlyphQuad& g = glyphs[expected[b].second[k]];
+            const TextureDraw& d = call.draws[k];
+            EXPECT_EQ(d.source, g.area);
+            // Snapped to whole pixels, y down from the mapping's origin.
+            EXPECT_EQ(d.dest, (FloatRect{std::round(g.local.x + 0.25f), 100 - g.local.y - g.local.h,
+                                         g.local.w, g.local.h}))
+                << b << "/" << k;
+            EXPECT_EQ(d.tint, (Rgba8{255, 255, 255, 255}));
+        }
+    }
+    // A replacing colour (outlines) keeps each glyph's own alpha.
+    device.batches.clear();
+    const Color outline{0, 0, 0, 0.5f};
+    ASSERT_TRUE(drawGlyphs(device, {glyphs[0], glyphs[2]}, Affine{}, mapping, {1, -1}, &outline));
+    ASSERT_EQ(device.batches.size(), 1u);
+    ASSERT_EQ(device.batches[0].draws.size(), 1u);
+    EXPECT_EQ(device.batches[0].draws[0].tint, (Rgba8{0, 0, 0, 128}));
+    EXPECT_EQ(device.batches[0].draws[0].dest.x, 1.0f);
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ const cases = {
       .filter((e) => e.workerStart === 0 && /[.](wasm|js|data)$/.test(e.name))
       .map((e) => [e.name.split('/').pop(), [e.encodedBodySize, e.decodedBodySize]]))`);
     expect(fetched['zhuxi.wasm'], 'zhuxi.wasm did not come from the server: ' + JSON.stringify(fetched));
+    // The page starts these two downloads early; the scripts that need them must take those,
+    // not download them a second time.
+    const downloads = await p.read(`performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())`);
+    for (const name of ['title.data', 'zhuxi.wasm']) {
+      const times = downloads.filter((d) => d === name).length;
+      expect(times === 1, `${name} was downloaded ${times} times`);
+    }
     for (const [name, [sent, size]] of Object.entries(fetched)) {
       expect(sent < size, `${name} came uncompressed (${sent} of ${size} bytes)`);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "title/bench_measure.h"
+#include "title/raw_window.h"
 
 namespace {
 
@@ -129,10 +130,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zhuxi-boss-raw: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("boss workload (raw)", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    const auto [window, renderer] =
+        zhuxi::bench::openRawWindow("boss workload (raw)", kWidth, kHeight);
     std::ifstream draws(dir + "/draws.txt");
     if (!renderer || !draws) {
         std::fprintf(stderr, "zhuxi-boss-raw: cannot set up: %s\n", SDL_GetError());

@@ -13,10 +13,12 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "title/bench_measure.h"
+#include "title/raw_window.h"
 
 namespace {
 
@@ -124,10 +126,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zhuxi-title-raw: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("title workload (raw)", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    const auto [window, renderer] =
+        zhuxi::bench::openRawWindow("title workload (raw)", kWidth, kHeight);
     TTF_Font* font =
         TTF_OpenFont((dir + "/fonts/NotoSansCJKtc-Regular.otf").c_str(), int(40 * kScale + 0.5f));
     SDL_Texture* background =
@@ -144,10 +144,7 @@ int main(int argc, char** argv) {
     Music music;
     // The tune the title plays, built as Opus (or Vorbis by an older build).
     const std::string tune = dir + "/resources/Music/BGM/Fernhollow";
-    std::FILE* opus = std::fopen((tune + ".opus").c_str(), "rb");
-    if (opus) {
-        std::fclose(opus);
-    }
+    const bool opus = std::filesystem::exists(tune + ".opus");
     if (!music.open(tune + (opus ? ".opus" : ".ogg"))) {
         std::fprintf(stderr, "zhuxi-title-raw: cannot play the music\n");
         return 1;

@@ -16,7 +16,10 @@ set(site ${CMAKE_BINARY_DIR}/site)
 set(page_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set_target_properties(zhuxi PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
 target_compile_definitions(zhuxi PRIVATE ZHUXI_CONTENT_DIR="/content")
+# SDL's GLES2 renderer uses WebGL 1's core calls only, so no extension is enabled: enabling every
+# one the browser offers took a quarter of a second at the context's creation on a slow phone.
 target_link_options(zhuxi PRIVATE
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
     "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,UTF8ToString]"
     "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene,_zhuxi_page_hidden,_zhuxi_suspended,_zhuxi_pointer]")

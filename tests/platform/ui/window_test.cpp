@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
+#include "platform/render/sdl/sdl_device.h"
 #include "platform/render/window.h"
 #include "platform/ui/demo_scene.h"
 #include "platform/ui/display.h"
@@ -125,8 +127,22 @@ TEST_F(SceneTest, WindowMapsThePointerIntoTheLetterboxAndChangesResolution) {
     EXPECT_EQ(world.screenSize(), (Vec2{852, 479}));
 }
 
-// A batch of draws is the same picture as the draws one by one, on the renderer that batches.
-TEST(AcceleratedDrawAllTest, ABatchDrawsWhatEachDrawDraws) {
+/// A picture of `width` x `height` whose every texel differs, so a wrong corner, flip or source
+/// shows; `blue` tells two of them apart.
+Bitmap gradient(int width, int height, std::uint8_t blue) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.at(x, y) = {std::uint8_t(256 / width * x), std::uint8_t(256 / height * y), blue,
+                                255};
+        }
+    }
+    return picture;
+}
+
+// The accelerated device gathers draws into geometry calls; the picture is the one SDL's own
+// copies, one by one, draw.
+TEST(AcceleratedDrawAllTest, GatheredDrawsDrawWhatEachCopyDraws) {
     auto opened = openOffscreenWindow(320, 240);
     if (!opened) {
         GTEST_SKIP() << "no accelerated renderer here: " << opened.error();
@@ -134,78 +150,222 @@ TEST(AcceleratedDrawAllTest, ABatchDrawsWhatEachDrawDraws) {
     std::unique_ptr<Window> window = std::move(*opened);
     RenderDevice& device = window->device();
     ASSERT_FALSE(device.software());
-    // Every texel different, so a wrong corner, flip or source shows.
-    Bitmap picture(16, 8);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            picture.at(x, y) = {std::uint8_t(16 * x), std::uint8_t(32 * y), 200, 255};
-        }
-    }
-    std::shared_ptr<Texture> texture = device.createTexture(picture, false);
-    ASSERT_TRUE(texture);
-    const auto quad = [](FloatRect dest) {
+    const std::shared_ptr<Texture> textures[] = {device.createTexture(gradient(16, 8, 200), false),
+                                                 device.createTexture(gradient(8, 8, 40), false)};
+    ASSERT_TRUE(textures[0] && textures[1]);
+    struct Draw {
+        int texture;
+        TextureDraw draw;
+    };
+    const auto quad = [](int texture, FloatRect dest) {
         TextureDraw d;
         d.dest = dest;
-        return d;
+        return Draw{texture, d};
     };
-    std::vector<TextureDraw> draws;
-    draws.push_back(quad({10, 10, 64, 32}));
-    TextureDraw turned = quad({100, 20, 64, 32});
-    turned.angleDegrees = 30;
-    turned.center = {32, 16};
+    std::vector<Draw> draws;
+    draws.push_back(quad(0, {10, 10, 64, 32}));
+    Draw turned = quad(0, {100, 20, 64, 32});
+    turned.draw.angleDegrees = 30;
+    turned.draw.center = {32, 16};
     draws.push_back(turned);
-    TextureDraw aboutACorner = quad({200, 30, 48, 24});
-    aboutACorner.angleDegrees = 90;
-    aboutACorner.center = {0, 0};
+    Draw aboutACorner = quad(0, {200, 30, 48, 24});
+    aboutACorner.draw.angleDegrees = 90;
+    aboutACorner.draw.center = {0, 0};
     draws.push_back(aboutACorner);
-    TextureDraw flippedX = quad({10, 90, 64, 32});
-    flippedX.flipX = true;
+    draws.push_back(quad(1, {150, 5, 40, 40}));  // over the turned one
+    Draw flippedX = quad(0, {10, 90, 64, 32});
+    flippedX.draw.flipX = true;
     draws.push_back(flippedX);
-    TextureDraw flippedBoth = quad({100, 90, 64, 32});
-    flippedBoth.flipX = flippedBoth.flipY = true;
-    flippedBoth.angleDegrees = -15;
-    flippedBoth.center = {32, 16};
+    Draw flippedBoth = quad(0, {100, 90, 64, 32});
+    flippedBoth.draw.flipX = flippedBoth.draw.flipY = true;
+    flippedBoth.draw.angleDegrees = -15;
+    flippedBoth.draw.center = {32, 16};
     draws.push_back(flippedBoth);
-    TextureDraw part = quad({200, 100, 64, 64});
-    part.source = {4, 2, 8, 4};
+    Draw part = quad(0, {200, 100, 64, 64});
+    part.draw.source = {4, 2, 8, 4};
     draws.push_back(part);
-    TextureDraw tinted = quad({10, 160, 96, 48});
-    tinted.tint = {255, 128, 64, 160};
+    Draw otherTurned = quad(1, {230, 120, 48, 48});  // over the part
+    otherTurned.draw.angleDegrees = 45;
+    otherTurned.draw.center = {24, 24};
+    draws.push_back(otherTurned);
+    Draw tinted = quad(0, {10, 160, 96, 48});
+    tinted.draw.tint = {255, 128, 64, 160};
     draws.push_back(tinted);
-    TextureDraw added = quad({60, 170, 96, 48});  // over the tinted one
-    added.blend = BlendMode::Add;
-    added.tint = {90, 90, 90, 255};
+    Draw added = quad(0, {60, 170, 96, 48});  // over the tinted one
+    added.draw.blend = BlendMode::Add;
+    added.draw.tint = {90, 90, 90, 255};
     draws.push_back(added);
-    TextureDraw blendedAgain = quad({120, 180, 64, 32});
-    blendedAgain.tint.a = 100;
+    Draw addedAgain = quad(0, {80, 150, 40, 40});
+    addedAgain.draw.blend = BlendMode::Add;
+    addedAgain.draw.tint = {0, 120, 0, 255};
+    draws.push_back(addedAgain);
+    Draw blendedAgain = quad(0, {120, 180, 64, 32});
+    blendedAgain.draw.tint.a = 100;
     draws.push_back(blendedAgain);
 
-    const auto render = [&](bool batched, Bitmap& out) {
+    auto* sdlDevice = static_cast<sdl::SdlDevice*>(&device);
+    SDL_Renderer* renderer = sdlDevice->renderer();
+    const auto copy = [&](const Draw& each) {
+        const TextureDraw& d = each.draw;
+        SDL_Texture* t = static_cast<sdl::SdlTexture&>(*textures[each.texture]).get();
+        SDL_SetTextureBlendMode(t, sdl::toSdl(d.blend));
+        SDL_SetTextureColorMod(t, d.tint.r, d.tint.g, d.tint.b);
+        SDL_SetTextureAlphaMod(t, d.tint.a);
+        const SDL_Rect src{d.source.x, d.source.y, d.source.w, d.source.h};
+        const SDL_FRect dst{d.dest.x, d.dest.y, d.dest.w, d.dest.h};
+        const SDL_FPoint center{d.center.x, d.center.y};
+        const int flip = (d.flipX ? SDL_FLIP_HORIZONTAL : 0) | (d.flipY ? SDL_FLIP_VERTICAL : 0);
+        return SDL_RenderCopyExF(renderer, t, d.source.w > 0 ? &src : nullptr, &dst, d.angleDegrees,
+                                 &center, SDL_RendererFlip(flip)) == 0;
+    };
+    enum class Way { SdlCopies, Draws, RunsOfDrawAll };
+    const auto render = [&](Way way, Bitmap& out) {
         ASSERT_TRUE(device.setTarget(nullptr) && device.setViewport({}) &&
                     device.clear({20, 40, 60, 255}));
         bool ok = true;
-        if (batched) {
-            ok = device.drawAll(*texture, draws);
-        } else {
-            for (const TextureDraw& d : draws) {
-                ok = device.draw(*texture, d) && ok;
+        for (std::size_t i = 0; i < draws.size();) {
+            std::size_t end = i + 1;
+            if (way == Way::SdlCopies) {
+                ok = copy(draws[i]) && ok;
+            } else if (way == Way::Draws) {
+                ok = device.draw(*textures[draws[i].texture], draws[i].draw) && ok;
+            } else {
+                std::vector<TextureDraw> run;
+                for (end = i; end < draws.size() && draws[end].texture == draws[i].texture; ++end) {
+                    run.push_back(draws[end].draw);
+                }
+                ok = device.drawAll(*textures[draws[i].texture], run) && ok;
             }
+            i = end;
         }
-        ASSERT_TRUE(ok) << device.lastError();
+        ASSERT_TRUE(ok) << device.lastError() << SDL_GetError();
         ASSERT_TRUE(device.readPixels({0, 0, 320, 240}, out)) << device.lastError();
     };
-    Bitmap each, batch;
-    render(false, each);
-    render(true, batch);
-    int drawn = 0, differing = 0;
-    for (std::size_t i = 0; i < each.pixels.size(); ++i) {
-        const Rgba8 a = each.pixels[i], b = batch.pixels[i];
-        drawn += a.r != 20 || a.g != 40 || a.b != 60 ? 1 : 0;
-        differing += std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+    Bitmap copies;
+    render(Way::SdlCopies, copies);
+    int drawn = 0;
+    for (const Rgba8& p : copies.pixels) {
+        drawn += p.r != 20 || p.g != 40 || p.b != 60 ? 1 : 0;
     }
-    EXPECT_GT(drawn, 15000) << "the draws left the picture empty";
-    // Turned edges may round a pixel the other way; nothing more.
-    EXPECT_LT(differing, 60) << differing << " pixels differ";
+    EXPECT_GT(drawn, 18000) << "the draws left the picture empty";
+    for (const Way way : {Way::Draws, Way::RunsOfDrawAll}) {
+        Bitmap gathered;
+        render(way, gathered);
+        int differing = 0;
+        for (std::size_t i = 0; i < copies.pixels.size(); ++i) {
+            const Rgba8 a = copies.pixels[i], b = gathered.pixels[i];
+            differing +=
+                std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8;
+        }
+        // Turned edges may round a pixel the other way; nothing more.
+        EXPECT_LT(differing, 60) << differing << " pixels differ, way " << int(way);
+    }
+}
+
+// Every other call of the device, and a texture's update or end, keeps its place among the
+// draws the device is still gathering.
+TEST(AcceleratedDrawAllTest, GatheredDrawsKeepTheirPlaceAmongOtherCalls) {
+    auto opened = openOffscreenWindow(160, 90);
+    if (!opened) {
+        GTEST_SKIP() << "no accelerated renderer here: " << opened.error();
+    }
+    std::unique_ptr<Window> window = std::move(*opened);
+    RenderDevice& device = window->device();
+    ASSERT_FALSE(device.software());
+    const Rgba8 background{0, 0, 0, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255},
+        blue{0, 0, 255, 255};
+    const auto solid = [&](Rgba8 color) {
+        Bitmap b(4, 4);
+        std::fill(b.pixels.begin(), b.pixels.end(), color);
+        return device.createTexture(b, false);
+    };
+    const auto at = [](float x, float y, float side) {
+        TextureDraw d;
+        d.dest = {x, y, side, side};
+        return d;
+    };
+    struct Probe {
+        int x, y;
+        Rgba8 color;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> calls;
+        std::vector<Probe> probes;
+    };
+    std::shared_ptr<Texture> redTexture;
+    const std::vector<Case> cases{
+        {"updated after a draw",
+         [&] {
+             redTexture = solid(red);
+             const std::vector<Rgba8> greens(16, green);
+             return device.draw(*redTexture, at(0, 0, 20)) &&
+                    device.updateTexture(*redTexture, {0, 0, 4, 4}, greens.data(), 4) &&
+                    device.draw(*redTexture, at(40, 0, 20));
+         },
+         {{10, 10, red}, {50, 10, green}}},
+        {"destroyed after a draw",
+         [&] {
+             std::shared_ptr<Texture> t = solid(blue);
+             return t && device.draw(*t, at(0, 0, 20));
+         },
+         {{10, 10, blue}}},
+        {"a filled rect between draws",
+         [&] {
+             redTexture = solid(red);
+             return device.draw(*redTexture, at(0, 0, 30)) &&
+                    device.fillRect({20, 0, 30, 30}, green, BlendMode::None) &&
+                    device.draw(*redTexture, at(40, 0, 30));
+         },
+         {{10, 10, red}, {25, 10, green}, {45, 10, red}, {60, 10, red}}},
+        {"a clip between draws",
+         [&] {
+             redTexture = solid(red);
+             std::shared_ptr<Texture> t = solid(green);
+             return device.draw(*redTexture, at(0, 0, 60)) && device.pushClip({0, 0, 30, 60}) &&
+                    device.draw(*t, at(0, 0, 60)) && device.popClip() &&
+                    device.draw(*redTexture, at(70, 0, 10));
+         },
+         {{10, 10, green}, {40, 10, red}, {75, 5, red}}},
+        {"a viewport between draws",
+         [&] {
+             redTexture = solid(red);
+             return device.draw(*redTexture, at(0, 0, 10)) &&
+                    device.setViewport({100, 0, 60, 90}) &&
+                    device.draw(*redTexture, at(0, 0, 10)) && device.setViewport({});
+         },
+         {{5, 5, red}, {105, 5, red}, {50, 5, background}}},
+        {"a clear after a draw",
+         [&] {
+             redTexture = solid(red);
+             return device.draw(*redTexture, at(0, 0, 10)) && device.clear(blue);
+         },
+         {{5, 5, blue}}},
+        {"drawn into a target between draws",
+         [&] {
+             redTexture = solid(red);
+             std::shared_ptr<Texture> target =
+                 device.createTexture(20, 20, TextureUse::Target, false);
+             std::shared_ptr<Texture> t = solid(green);
+             return target && device.draw(*redTexture, at(0, 0, 20)) &&
+                    device.setTarget(target.get()) && device.clear(blue) &&
+                    device.draw(*t, at(0, 0, 10)) && device.draw(*redTexture, at(10, 10, 10)) &&
+                    device.setTarget(nullptr) && device.draw(*target, at(40, 0, 20));
+         },
+         {{10, 10, red}, {45, 5, green}, {55, 15, red}, {55, 5, blue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(device.setTarget(nullptr) && device.setViewport({}) &&
+                    device.clear(background));
+        ASSERT_TRUE(c.calls()) << device.lastError();
+        Bitmap shot;
+        ASSERT_TRUE(device.readPixels({0, 0, 160, 90}, shot)) << device.lastError();
+        redTexture.reset();
+        for (const Probe& p : c.probes) {
+            EXPECT_EQ(shot.at(p.x, p.y), p.color) << "at " << p.x << ", " << p.y;
+        }
+    }
 }
 
 TEST(WindowSuspendTest, FocusMinimisingAndTheBackgroundBecomeOneSuspension) {

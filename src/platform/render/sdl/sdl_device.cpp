@@ -22,6 +22,12 @@ std::uint32_t packArgb(Rgba8 c) {
 
 }  // namespace
 
+SdlTexture::~SdlTexture() {
+    // SDL sends its queued draws of a texture before destroying it, but not those still gathered.
+    device_.flushDrawsOf(*this);
+    SDL_DestroyTexture(texture_);
+}
+
 SDL_BlendMode toSdl(BlendMode mode) {
     switch (mode) {
         case BlendMode::None:
@@ -103,11 +109,14 @@ std::shared_ptr<Texture> SdlDevice::createTexture(int width, int height, Texture
         SDL_DestroyTexture(t);
         return nullptr;
     }
-    return std::make_shared<SdlTexture>(t, width, height);
+    return std::make_shared<SdlTexture>(*this, t, width, height);
 }
 
 bool SdlDevice::updateTexture(Texture& texture, PixelRect area, const Rgba8* pixels,
                               int pixelsPerRow) {
+    if (!flushDrawsOf(static_cast<SdlTexture&>(texture))) {
+        return false;
+    }
     // Converted a band of rows at a time, so the buffer stays small for full-screen pictures.
     const int bandRows = std::max(1, std::min(area.h, kConversionPixels / std::max(area.w, 1)));
     scratch_.resize(std::size_t(area.w) * bandRows);
@@ -140,6 +149,9 @@ bool SdlDevice::setTarget(Texture* target) {
     if (SDL_GetRenderTarget(renderer_) == t) {
         return true;
     }
+    if (!flush()) {
+        return false;
+    }
     if (SDL_SetRenderTarget(renderer_, t) != 0) {
         return sdlFail("SDL_SetRenderTarget");
     }
@@ -162,6 +174,9 @@ bool SdlDevice::setViewport(PixelRect area) {
     if (SDL_RectEquals(&current, &r)) {
         return true;
     }
+    if (!flush()) {
+        return false;
+    }
     if (SDL_RenderSetViewport(renderer_, &r) != 0) {
         return sdlFail("SDL_RenderSetViewport");
     }
@@ -169,7 +184,7 @@ bool SdlDevice::setViewport(PixelRect area) {
 }
 
 bool SdlDevice::applyClip(const PixelRect* area) {
-    if (!drawable()) {
+    if (!flush() || !drawable()) {
         return false;
     }
     const SDL_Rect r = area ? SDL_Rect{area->x, area->y, area->w, area->h} : SDL_Rect{};
@@ -180,7 +195,7 @@ bool SdlDevice::applyClip(const PixelRect* area) {
 }
 
 bool SdlDevice::clear(Rgba8 c) {
-    if (!drawable()) {
+    if (!flush() || !drawable()) {
         return false;
     }
     if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE) != 0 ||
@@ -192,10 +207,30 @@ bool SdlDevice::clear(Rgba8 c) {
 }
 
 bool SdlDevice::draw(Texture& texture, const TextureDraw& d) {
+    // The software renderer's triangles are not its turned copies pixel for pixel; it keeps
+    // copying one at a time.
+    auto& t = static_cast<SdlTexture&>(texture);
+    return software_ ? copy(t, d) : gather(t, d);
+}
+
+bool SdlDevice::drawAll(Texture& texture, const std::vector<TextureDraw>& draws) {
+    if (software_) {
+        return RenderDevice::drawAll(texture, draws);
+    }
+    auto& t = static_cast<SdlTexture&>(texture);
+    for (const TextureDraw& d : draws) {
+        if (!gather(t, d)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SdlDevice::copy(SdlTexture& texture, const TextureDraw& d) {
     if (!drawable()) {
         return false;
     }
-    SDL_Texture* t = static_cast<SdlTexture&>(texture).get();
+    SDL_Texture* t = texture.get();
     if (SDL_SetTextureBlendMode(t, toSdl(d.blend)) != 0) {
         return sdlFail("SDL_SetTextureBlendMode");
     }
@@ -221,69 +256,70 @@ bool SdlDevice::draw(Texture& texture, const TextureDraw& d) {
     return true;
 }
 
-bool SdlDevice::drawAll(Texture& texture, const std::vector<TextureDraw>& draws) {
-    // The software renderer's triangles are not its turned copies pixel for pixel; it keeps
-    // drawing one at a time. SDL's GL renderers issue each copy as its own draw call, each
-    // geometry call as one.
-    if (software_) {
-        return RenderDevice::drawAll(texture, draws);
-    }
-    SDL_Texture* t = static_cast<SdlTexture&>(texture).get();
-    if (SDL_SetTextureColorMod(t, 255, 255, 255) != 0 || SDL_SetTextureAlphaMod(t, 255) != 0) {
-        return sdlFail("SDL_SetTextureColorMod");
+bool SdlDevice::gather(SdlTexture& texture, const TextureDraw& d) {
+    if (gathered_ != &texture || gatheredBlend_ != d.blend) {
+        if (!flush()) {
+            return false;
+        }
+        gathered_ = &texture;
+        gatheredBlend_ = d.blend;
     }
     const float tw = float(texture.width()), th = float(texture.height());
-    std::size_t first = 0;
-    while (first < draws.size()) {
-        // One call for each run of draws with the same blend mode.
-        std::size_t end = first;
-        vertices_.clear();
-        indices_.clear();
-        for (; end < draws.size() && draws[end].blend == draws[first].blend; ++end) {
-            const TextureDraw& d = draws[end];
-            const PixelRect src =
-                d.source.w > 0 ? d.source : PixelRect{0, 0, texture.width(), texture.height()};
-            float u0 = float(src.x) / tw, u1 = float(src.x + src.w) / tw;
-            float v0 = float(src.y) / th, v1 = float(src.y + src.h) / th;
-            if (d.flipX) {
-                std::swap(u0, u1);
-            }
-            if (d.flipY) {
-                std::swap(v0, v1);
-            }
-            // Turned clockwise on screen (y down) about the centre, as SDL_RenderCopyEx does.
-            const float radians = d.angleDegrees * 3.14159265358979f / 180.0f;
-            const float c = std::cos(radians), s = std::sin(radians);
-            const float px = d.dest.x + d.center.x, py = d.dest.y + d.center.y;
-            const SDL_Color color{d.tint.r, d.tint.g, d.tint.b, d.tint.a};
-            const auto corner = [&](float x, float y, float u, float v) {
-                const float dx = x - d.center.x, dy = y - d.center.y;
-                vertices_.push_back(
-                    SDL_Vertex{{px + dx * c - dy * s, py + dx * s + dy * c}, color, {u, v}});
-            };
-            const int base = int(vertices_.size());
-            corner(0, 0, u0, v0);
-            corner(d.dest.w, 0, u1, v0);
-            corner(d.dest.w, d.dest.h, u1, v1);
-            corner(0, d.dest.h, u0, v1);
-            for (const int i : {0, 1, 2, 0, 2, 3}) {
-                indices_.push_back(base + i);
-            }
-        }
-        if (SDL_SetTextureBlendMode(t, toSdl(draws[first].blend)) != 0) {
-            return sdlFail("SDL_SetTextureBlendMode");
-        }
-        if (SDL_RenderGeometry(renderer_, t, vertices_.data(), int(vertices_.size()),
-                               indices_.data(), int(indices_.size())) != 0) {
-            return sdlFail("SDL_RenderGeometry");
-        }
-        first = end;
+    const PixelRect src =
+        d.source.w > 0 ? d.source : PixelRect{0, 0, texture.width(), texture.height()};
+    float u0 = float(src.x) / tw, u1 = float(src.x + src.w) / tw;
+    float v0 = float(src.y) / th, v1 = float(src.y + src.h) / th;
+    if (d.flipX) {
+        std::swap(u0, u1);
+    }
+    if (d.flipY) {
+        std::swap(v0, v1);
+    }
+    // Turned clockwise on screen (y down) about the centre, as SDL_RenderCopyEx does.
+    const float radians = d.angleDegrees * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float px = d.dest.x + d.center.x, py = d.dest.y + d.center.y;
+    const SDL_Color color{d.tint.r, d.tint.g, d.tint.b, d.tint.a};
+    const auto corner = [&](float x, float y, float u, float v) {
+        const float dx = x - d.center.x, dy = y - d.center.y;
+        vertices_.push_back(
+            SDL_Vertex{{px + dx * c - dy * s, py + dx * s + dy * c}, color, {u, v}});
+    };
+    const int base = int(vertices_.size());
+    corner(0, 0, u0, v0);
+    corner(d.dest.w, 0, u1, v0);
+    corner(d.dest.w, d.dest.h, u1, v1);
+    corner(0, d.dest.h, u0, v1);
+    for (const int i : {0, 1, 2, 0, 2, 3}) {
+        indices_.push_back(base + i);
     }
     return true;
 }
 
+bool SdlDevice::flush() {
+    if (!gathered_) {
+        return true;
+    }
+    SDL_Texture* t = gathered_->get();
+    const BlendMode blend = gatheredBlend_;
+    gathered_ = nullptr;
+    // The tints are in the vertex colours; SDL would multiply the texture's own in as well.
+    const bool ok = SDL_SetTextureColorMod(t, 255, 255, 255) == 0 &&
+                    SDL_SetTextureAlphaMod(t, 255) == 0 &&
+                    SDL_SetTextureBlendMode(t, toSdl(blend)) == 0 &&
+                    SDL_RenderGeometry(renderer_, t, vertices_.data(), int(vertices_.size()),
+                                       indices_.data(), int(indices_.size())) == 0;
+    vertices_.clear();
+    indices_.clear();
+    return ok || sdlFail("SDL_RenderGeometry");
+}
+
+bool SdlDevice::flushDrawsOf(const SdlTexture& texture) {
+    return gathered_ != &texture || flush();
+}
+
 bool SdlDevice::fillRect(FloatRect area, Rgba8 c, BlendMode blend) {
-    if (!drawable()) {
+    if (!flush() || !drawable()) {
         return false;
     }
     const SDL_FRect r{area.x, area.y, area.w, area.h};
@@ -298,7 +334,7 @@ bool SdlDevice::fillRect(FloatRect area, Rgba8 c, BlendMode blend) {
 }
 
 bool SdlDevice::readPixels(PixelRect area, Bitmap& out) {
-    if (!drawable()) {
+    if (!flush() || !drawable()) {
         return false;
     }
     out = Bitmap(area.w, area.h);
@@ -313,6 +349,7 @@ bool SdlDevice::readPixels(PixelRect area, Bitmap& out) {
 }
 
 void SdlDevice::present() {
+    flush();  // a failure stays in lastError(); the frame is shown all the same
     if (!surface_) {
         SDL_RenderPresent(renderer_);
     }

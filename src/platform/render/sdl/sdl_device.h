@@ -10,19 +10,26 @@
 
 namespace platform::sdl {
 
+class SdlDevice;
+
+/// A texture of an `SdlDevice`, which must outlive it.
 class SdlTexture : public Texture {
 public:
-    SdlTexture(SDL_Texture* texture, int w, int h) : Texture(w, h), texture_(texture) {}
-    ~SdlTexture() override { SDL_DestroyTexture(texture_); }
+    SdlTexture(SdlDevice& device, SDL_Texture* texture, int w, int h)
+        : Texture(w, h), device_(device), texture_(texture) {}
+    ~SdlTexture() override;
     SDL_Texture* get() const { return texture_; }
 
 private:
+    SdlDevice& device_;
     SDL_Texture* texture_;
 };
 
 /// A device over an SDL renderer; owns the renderer, and the surface for a software one. A
 /// software one draws its screen, of `softwareScreen`'s size, into a target texture made when
-/// it is first drawn to; its surface stays a pixel.
+/// it is first drawn to; its surface stays a pixel. An accelerated one gathers consecutive draws
+/// of one texture and blend mode into one geometry call (SDL's GL renderers make each copy a
+/// draw call of its own); every other call hands the gathered draws to SDL first.
 class SdlDevice : public RenderDevice {
 public:
     SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface, PixelRect softwareScreen = {});
@@ -44,6 +51,8 @@ public:
     void present() override;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    /// Hands the gathered draws to SDL if they are of `texture`: before it changes or goes.
+    bool flushDrawsOf(const SdlTexture& texture);
 
 protected:
     bool applyClip(const PixelRect* area) override;
@@ -55,6 +64,13 @@ private:
     bool screenTarget(SDL_Texture*& out);
     /// Makes sure nothing is drawn on the software device's one-pixel surface.
     bool drawable();
+    /// One draw as SDL copies it: the software renderer's way.
+    bool copy(SdlTexture& texture, const TextureDraw& draw);
+    /// Adds a draw to the gathered ones, handing those to SDL first when they are of another
+    /// texture or blend mode.
+    bool gather(SdlTexture& texture, const TextureDraw& draw);
+    /// Hands the gathered draws to SDL as one geometry call.
+    bool flush();
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
@@ -62,6 +78,8 @@ private:
     SDL_Texture* screen_ = nullptr;
     bool software_ = false;
     std::vector<std::uint32_t> scratch_;
+    const SdlTexture* gathered_ = nullptr;  // the texture of the gathered draws; none: none
+    BlendMode gatheredBlend_ = BlendMode::Blend;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

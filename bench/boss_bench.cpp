@@ -10,25 +10,21 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/components.h"
 #include "minigames/boss_scene.h"
 #include "minigames/game_barrage.h"
 #include "minigames/game_player.h"
-#include "platform/audio/audio_device.h"
-#include "platform/content/content_loader.h"
-#include "platform/core/world.h"
-#include "platform/log/log.h"
-#include "platform/physics/physics_world.h"
-#include "platform/random/random.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/font.h"
-#include "platform/render/texture_cache.h"
 #include "platform/render/window.h"
-#include "platform/store/progress_store.h"
-#include "platform/tween/tween_runner.h"
 #include "platform/ui/screen.h"
+#include "support/game_content_folder.h"
+#include "support/test_world.h"
 
 namespace zhuxi {
 namespace {
@@ -44,26 +40,11 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kWarmupFrames = 180;
 constexpr int kTimedFrames = 720;
 
-/// Silent 16-bit mono PCM: the null audio device only needs the clips' lengths.
+/// A silent clip: the null audio device only needs its length.
 void writeSilence(const fs::path& file, double seconds) {
     fs::create_directories(file.parent_path());
-    const std::uint32_t rate = 1000, bytes = static_cast<std::uint32_t>(seconds * rate) * 2;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + bytes);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out << "data";
-    u32(bytes);
-    out << std::string(bytes, '\0');
+    const std::vector<std::int16_t> silence(static_cast<std::size_t>(seconds * 1000));
+    platform::WavWriter(file, 1, 1000, platform::WavSamples::Int16).write(std::span(silence));
 }
 
 platform::Bitmap picture(int w, int h, std::uint8_t shade) {
@@ -76,11 +57,11 @@ platform::Bitmap picture(int w, int h, std::uint8_t shade) {
     return b;
 }
 
-struct Battle {
-    explicit Battle(bool drawn) {
-        fs::remove_all(root);
-        fs::copy(fs::path(ZHUXI_SOURCE_DIR) / "tests/fixtures/game", root,
-                 fs::copy_options::recursive);
+struct Battle : test::GameContentFolder, test::TestWorld {
+    explicit Battle(bool drawn)
+        : GameContentFolder(fs::temp_directory_path() /
+                            ("zhuxi-boss-bench-" + std::to_string(getpid()))),
+          TestWorld(root) {
         fs::create_directories(root / "scenes");
         std::ofstream(root / "scenes/Boss.json") << zhuxi::test::bossSceneJson();
         for (const auto& [clip, seconds] : {std::pair{"Music/BGM/Title", 1.0},
@@ -96,11 +77,6 @@ struct Battle {
             writeSilence(root / "resources" / (std::string(clip) + ".wav"), seconds);
         }
         registerAllComponents(registry);
-        log.addSink(sink);
-        world.setSceneSource(&content);
-        world.setService<platform::AudioDevice>(audio.get());
-        world.setTweens(&tweens);
-        world.setService<platform::TweenRunner>(&tweens);
         if (drawn && !openScreen()) {
             return;
         }
@@ -108,7 +84,12 @@ struct Battle {
             failure = "the battle did not reach its second wave";
         }
     }
-    ~Battle() { fs::remove_all(root); }
+    // The window goes before the test world's textures: they give up theirs first.
+    ~Battle() {
+        world.setRenderer(nullptr);
+        screen.reset();
+        textures.setDevice(nullptr);
+    }
 
     bool openScreen() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -180,22 +161,9 @@ struct Battle {
         return n;
     }
 
-    const fs::path root =
-        fs::temp_directory_path() / ("zhuxi-boss-bench-" + std::to_string(getpid()));
-    platform::ComponentRegistry registry;
-    platform::Log log;
-    std::shared_ptr<platform::MemoryLogSink> sink = std::make_shared<platform::MemoryLogSink>();
-    platform::ProgressStore store{platform::makeMemoryStoreBackend()};
-    platform::Random random{1};
-    platform::ContentLoader content{root, registry};
-    std::unique_ptr<platform::AudioDevice> audio = platform::makeNullAudioDevice({root, log});
-    platform::TweenRunner tweens;
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::FontFamily> fonts;
-    platform::TextureCache textures{root / "resources", log};
     std::unique_ptr<platform::Screen> screen;
-    platform::World world{{registry, log, store, random}};
-    platform::PhysicsWorld physics{world};
     std::string failure;
 };
 

@@ -11,28 +11,12 @@
 #include "platform/audio/audio_fixture.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
+#include "support/game_content_folder.h"
 #include "support/test_world.h"
 
 namespace zhuxi::test {
 
 namespace fs = std::filesystem;
-
-/// A content folder of the test's own holding the templates of tests/fixtures/game, there
-/// before the world that reads it and gone after.
-class GameContentFolder {
-protected:
-    GameContentFolder() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::copy(fs::path(ZHUXI_SOURCE_DIR) / "tests/fixtures/game", root,
-                 fs::copy_options::recursive);
-    }
-    ~GameContentFolder() { fs::remove_all(root); }
-
-    const fs::path root =
-        fs::path(ZHUXI_TEST_BINARY_DIR) /
-        ("game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-};
 
 /// The test world over a content folder of its own (the fixture templates plus scenes and
 /// sounds a test writes), with 1/60 s frames and taps as a finger makes them.
@@ -40,7 +24,12 @@ class GameTest : public ::testing::Test, protected GameContentFolder, protected 
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    GameTest() : TestWorld(root) {}
+    GameTest()
+        : GameContentFolder(
+              fs::path(ZHUXI_TEST_BINARY_DIR) /
+              ("game-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+          TestWorld(root) {}
 
     /// Call before anything is loaded: the registry is read when scenes are built.
     void registerGame() { registerAllComponents(registry); }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/wav_writer.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -34,7 +35,7 @@ inline std::int16_t wavSample(std::int64_t frame, int sampleRate = 8000) {
     return static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * t));
 }
 
-/// A 16-bit PCM WAV of a 440 Hz tone, written by hand so that fixtures need no encoder.
+/// A 16-bit PCM WAV of a 440 Hz tone, so that fixtures need no encoder.
 inline void writeWav(const fs::path& file, double seconds, int sampleRate = 8000,
                      int channels = 1) {
     fs::create_directories(file.parent_path());
@@ -47,23 +48,7 @@ inline void writeWav(const fs::path& file, double seconds, int sampleRate = 8000
             samples.push_back(s);
         }
     }
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(static_cast<std::uint16_t>(channels));
-    u32(static_cast<std::uint32_t>(sampleRate));
-    u32(static_cast<std::uint32_t>(sampleRate * channels * 2));
-    u16(static_cast<std::uint16_t>(channels * 2));
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    WavWriter(file, channels, sampleRate, WavSamples::Int16).write(std::span(samples));
 }
 
 /// An Ogg Vorbis file (Ogg Opus with SF_FORMAT_OPUS, at 48 kHz) of a slow sine at `amplitude`

@@ -35,7 +35,6 @@ public:
     AudioOutputInfo outputInfo() const override { return {"none", 0, 0, -1}; }
 
     const std::deque<Started>& started() const { return started_; }
-    void clearStarted() { started_.clear(); }
 
 private:
     struct State {

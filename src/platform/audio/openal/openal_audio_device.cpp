@@ -37,7 +37,7 @@ struct MasteredMix {
     LPALCRENDERSAMPLESSOFT render = nullptr;
     int sampleRate = kMixRate;
     std::unique_ptr<AudioOutput> output;
-    std::unique_ptr<FloatWavWriter> file;
+    std::unique_ptr<WavWriter> file;
 };
 
 /// The device, its context and the sources made for it, released in reverse order.
@@ -418,7 +418,7 @@ Result<std::optional<MasteredMix>> openOutput(OpenAlHandles& al,
         if (!mix) {
             return Error{whyNot};
         }
-        mix->file = std::make_unique<FloatWavWriter>(mixFile, 2, kMixRate);
+        mix->file = std::make_unique<WavWriter>(mixFile, 2, kMixRate);
         if (!mix->file->ok()) {
             return Error{"cannot write the mix to " + mixFile.string()};
         }

@@ -385,27 +385,27 @@ std::optional<Bitmap> loadPng(const std::filesystem::path& file) {
     if (!loaded) {
         return std::nullopt;
     }
-    // Pictures with many alpha levels come expanded already: one picture-sized copy fewer.
-    Uint32 key = 0;
-    const bool asIs =
-        loaded->format->format == SDL_PIXELFORMAT_ABGR8888 && SDL_GetColorKey(loaded, &key) != 0;
-    SDL_Surface* rgba =
-        asIs ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    if (!asIs) {
+    // A palette or a colour key needs a blit to become alpha; anything else is converted
+    // straight into the bitmap, without a picture-sized surface between.
+    SDL_Surface* direct = loaded;
+    if (loaded->format->palette != nullptr || SDL_HasColorKey(loaded)) {
+        direct = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
         SDL_FreeSurface(loaded);
+        if (!direct) {
+            return std::nullopt;
+        }
     }
-    if (!rgba) {
+    Bitmap image(direct->w, direct->h);
+    SDL_LockSurface(direct);
+    const bool converted =
+        SDL_ConvertPixels(direct->w, direct->h, direct->format->format, direct->pixels,
+                          direct->pitch, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(),
+                          direct->w * static_cast<int>(sizeof(Rgba8))) == 0;
+    SDL_UnlockSurface(direct);
+    SDL_FreeSurface(direct);
+    if (!converted) {
         return std::nullopt;
     }
-    Bitmap image(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const Rgba8*>(
-            static_cast<const void*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch));
-        std::copy(row, row + rgba->w, image.pixels.begin() + std::ptrdiff_t(y) * rgba->w);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     return image;
 }
 

@@ -17,11 +17,20 @@ namespace platform {
 class Log;
 class World;
 
+/// When a device's output (the sound card, a page's audio context) is opened.
+enum class OutputStart {
+    Now,
+    /// At `AudioDevice::startOutput`: until then voices are held where they were started,
+    /// silent and not moving on.
+    Later,
+};
+
 struct AudioDeviceConfig {
     /// The content folder; clip "Music/Se/Popup" is `<contentRoot>/resources/Music/Se/Popup.ogg`
     /// or `.wav`.
     std::filesystem::path contentRoot;
     Log& log;
+    OutputStart start = OutputStart::Now;
 };
 
 /// A clip as the device knows it once its file's headers are read; the samples are decoded
@@ -143,6 +152,12 @@ public:
 
     virtual AudioOutputInfo outputInfo() const = 0;
 
+    /// True until `startOutput` for a device opened with `OutputStart::Later`.
+    virtual bool outputHeld() const { return false; }
+    /// Opens a held output; each held voice sounds from where it stands. An output that cannot
+    /// be opened is logged, and the voices go on silently as on the null device.
+    virtual void startOutput() {}
+
     /// Every sounding voice, in voice order.
     std::vector<VoiceInfo> voices() const;
     /// The listener gain as the backend holds it; `listenerGain()` unless something is wrong.
@@ -229,7 +244,8 @@ float clampPitch(float pitch);
 /// The null device: plays nothing, keeps every voice's state and play position.
 std::unique_ptr<AudioDevice> makeNullAudioDevice(const AudioDeviceConfig& config);
 /// OpenAL Soft on the system's default output (`ALSOFT_DRIVERS=null` for a silent one); when
-/// no device can be opened, logs why and returns the null device.
+/// no device can be opened, logs why and returns the null device (with `OutputStart::Later`,
+/// nothing is opened here: see `AudioDevice::startOutput`).
 std::unique_ptr<AudioDevice> openAudioDevice(const AudioDeviceConfig& config);
 /// OpenAL Soft mixing offline into `mixFile` (stereo 32-bit float WAV, 44.1 kHz) instead of a
 /// sound card, as much each update as the world's clock moved on: a run's whole sound as a

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/audio/audio_device.h"
+#include "platform/audio/silent_voices.h"
 
 namespace platform {
 
@@ -37,32 +37,22 @@ public:
     const std::deque<Started>& started() const { return started_; }
 
 private:
-    struct State {
-        bool playing = false;
-        double position = 0;
-        double length = 0;
-        float gain = 0;
-        float pitch = 1;
-        bool loop = false;
-    };
-
     bool startVoice(int voice, const VoiceStart& start) override;
-    void stopVoice(int voice) override;
-    bool voicePlaying(int voice) const override { return state(voice).playing; }
-    double voicePosition(int voice) const override { return state(voice).position; }
-    void setVoicePosition(int voice, double seconds) override { state(voice).position = seconds; }
-    void setVoiceGain(int voice, float gain) override { state(voice).gain = gain; }
-    void setVoicePitch(int voice, float pitch) override { state(voice).pitch = pitch; }
-    void setVoiceLoop(int voice, bool loop) override { state(voice).loop = loop; }
-    float voiceGain(int voice) const override { return state(voice).gain; }
-    float voicePitch(int voice) const override { return state(voice).pitch; }
-    bool voiceLoops(int voice) const override { return state(voice).loop; }
-    void advance(double seconds) override;
+    void stopVoice(int voice) override { voices_.stop(voice); }
+    bool voicePlaying(int voice) const override { return voices_.playing(voice); }
+    double voicePosition(int voice) const override { return voices_.position(voice); }
+    void setVoicePosition(int voice, double seconds) override {
+        voices_.setPosition(voice, seconds);
+    }
+    void setVoiceGain(int voice, float gain) override { voices_.setGain(voice, gain); }
+    void setVoicePitch(int voice, float pitch) override { voices_.setPitch(voice, pitch); }
+    void setVoiceLoop(int voice, bool loop) override { voices_.setLoop(voice, loop); }
+    float voiceGain(int voice) const override { return voices_.gain(voice); }
+    float voicePitch(int voice) const override { return voices_.pitch(voice); }
+    bool voiceLoops(int voice) const override { return voices_.loops(voice); }
+    void advance(double seconds) override { voices_.advance(seconds); }
 
-    State& state(int voice) { return states_[static_cast<std::size_t>(voice)]; }
-    const State& state(int voice) const { return states_[static_cast<std::size_t>(voice)]; }
-
-    std::vector<State> states_;
+    SilentVoices voices_;
     std::deque<Started> started_;
     float listenerGain_;
 };

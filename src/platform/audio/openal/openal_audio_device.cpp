@@ -12,6 +12,7 @@
 #include "platform/audio/openal/openal_extensions.h"
 #include "platform/audio/openal/openal_stream.h"
 #include "platform/audio/openal/openal_web_master.h"
+#include "platform/audio/silent_voices.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/log/log.h"
 
@@ -53,6 +54,12 @@ struct OpenAlHandles {
         : device(std::exchange(other.device, nullptr)),
           context(std::exchange(other.context, nullptr)),
           sources(std::move(other.sources)) {}
+    OpenAlHandles& operator=(OpenAlHandles&& other) noexcept {
+        std::swap(device, other.device);
+        std::swap(context, other.context);
+        std::swap(sources, other.sources);
+        return *this;
+    }
 
     ~OpenAlHandles() {
         if (!sources.empty()) {
@@ -68,23 +75,28 @@ struct OpenAlHandles {
     }
 };
 
+/// An opened output: the device with its context and sources, and where its mix goes.
+struct OpenedOutput {
+    OpenAlHandles al;
+    std::optional<MasteredMix> mix;
+    AudioOutputInfo info;
+};
+
+Result<OpenedOutput> openOpenAl(const std::filesystem::path& mixFile, int leastSources, Log& log);
+
 class OpenAlAudioDevice final : public AudioDevice {
 public:
-    OpenAlAudioDevice(const AudioDeviceConfig& config, OpenAlHandles handles,
-                      std::optional<MasteredMix> mix, AudioOutputInfo info)
-        : AudioDevice(config, static_cast<int>(handles.sources.size())),
-          al_(std::move(handles)),
-          streams_(al_.sources.size()),
-          mix_(std::move(mix)),
-          info_(std::move(info)) {
-        if (mix_) {
-            master_.emplace(mix_->sampleRate, 2);
-            info_.masterLatencyFrames = master_->latencyFrames();
-            if (mix_->output) {
-                mix_->output->start([this](std::span<float> stereo) { renderMastered(stereo); });
-            }
-        }
+    OpenAlAudioDevice(const AudioDeviceConfig& config, OpenedOutput output)
+        : AudioDevice(config, static_cast<int>(output.al.sources.size())) {
+        attach(std::move(output));
     }
+
+    /// Held until `startOutput`: every voice is silent and stands still.
+    explicit OpenAlAudioDevice(const AudioDeviceConfig& config)
+        : AudioDevice(config, kMaxVoices),
+          silent_(std::in_place, kMaxVoices),
+          heldStarts_(static_cast<std::size_t>(kMaxVoices)),
+          info_{"not opened yet", 0, 0, -1} {}
 
     ~OpenAlAudioDevice() override {
         if (mix_) {
@@ -102,17 +114,70 @@ public:
         }
     }
 
-    std::string_view backendName() const override { return "openal"; }
+    std::string_view backendName() const override { return outputFailed_ ? "null" : "openal"; }
 
     AudioOutputInfo outputInfo() const override { return info_; }
 
     float backendListenerGain() const override {
+        if (silent_) {
+            return listenerGain();
+        }
         ALfloat gain = 0;
         alGetListenerf(AL_GAIN, &gain);
         return gain;
     }
 
+    bool outputHeld() const override { return silent_ && !outputFailed_; }
+
+    void startOutput() override {
+        if (!outputHeld()) {
+            return;
+        }
+        Result<OpenedOutput> opened = openOpenAl({}, kMaxVoices, log());
+        if (!opened) {
+            log().error("audio: " + opened.error() +
+                        "; sounds will not be heard (null audio device)");
+            outputFailed_ = true;
+            info_ = {"none", 0, 0, -1};
+            return;
+        }
+        SilentVoices held = std::move(*silent_);
+        silent_.reset();
+        attach(std::move(*opened));
+        for (int voice = 0; voice < kMaxVoices; ++voice) {
+            if (!held.playing(voice)) {
+                continue;
+            }
+            VoiceStart start = *heldStarts_[static_cast<std::size_t>(voice)];
+            start.offset = held.position(voice);
+            start.gain = held.gain(voice);
+            start.pitch = held.pitch(voice);
+            start.loop = held.loops(voice);
+            startVoice(voice, start);  // one that fails is found not playing and freed
+        }
+        heldStarts_.clear();
+        if (paused()) {
+            pauseOutput(true);
+        }
+    }
+
 private:
+    void attach(OpenedOutput output) {
+        al_ = std::move(output.al);
+        streams_ = std::vector<OpenAlStream>(al_.sources.size());
+        mix_ = std::move(output.mix);
+        info_ = std::move(output.info);
+        devicePause_ = devicePauseFunction("alcDevicePauseSOFT");
+        deviceResume_ = devicePauseFunction("alcDeviceResumeSOFT");
+        if (mix_) {
+            master_.emplace(mix_->sampleRate, 2);
+            info_.masterLatencyFrames = master_->latencyFrames();
+            if (mix_->output) {
+                mix_->output->start([this](std::span<float> stereo) { renderMastered(stereo); });
+            }
+        }
+    }
+
     ALuint source(int voice) const { return al_.sources[static_cast<std::size_t>(voice)]; }
 
     static bool streamed(const ClipInfo& info) { return info.length() > kStreamedAbove; }
@@ -177,6 +242,14 @@ private:
     }
 
     bool startVoice(int voice, const VoiceStart& start) override {
+        if (silent_) {
+            silent_->start(voice, start.offset, start.info->length(), start.gain, start.pitch,
+                           start.loop);
+            if (!heldStarts_.empty()) {
+                heldStarts_[static_cast<std::size_t>(voice)] = start;
+            }
+            return true;
+        }
         const ALuint s = source(voice);
         alSourceStop(s);
         streams_[static_cast<std::size_t>(voice)].stop();
@@ -222,6 +295,12 @@ private:
     // The offline mix moves on with the world's clock, a frame at a time; a live output asks
     // for the mix by itself.
     void advance(double seconds) override {
+        if (silent_) {
+            if (outputFailed_) {
+                silent_->advance(seconds);
+            }
+            return;
+        }
         if (!mix_ || !mix_->file) {
             return;
         }
@@ -237,6 +316,9 @@ private:
     }
 
     void pump() override {
+        if (silent_) {
+            return;
+        }
         for (std::size_t i = 0; i < streams_.size(); ++i) {
             if (Result<void> pumped = streams_[i].pump(); !pumped) {
                 log().error("audio: a streamed clip stopped: " + pumped.error());
@@ -245,11 +327,18 @@ private:
     }
 
     void stopVoice(int voice) override {
+        if (silent_) {
+            silent_->stop(voice);
+            return;
+        }
         alSourceStop(source(voice));
         streams_[static_cast<std::size_t>(voice)].stop();
     }
 
     bool voicePlaying(int voice) const override {
+        if (silent_) {
+            return silent_->playing(voice);
+        }
         if (const OpenAlStream* s = stream(voice)) {
             return s->playing();
         }
@@ -259,6 +348,9 @@ private:
     }
 
     double voicePosition(int voice) const override {
+        if (silent_) {
+            return silent_->position(voice);
+        }
         if (const OpenAlStream* s = stream(voice)) {
             return s->position();
         }
@@ -268,6 +360,10 @@ private:
     }
 
     void setVoicePosition(int voice, double seconds) override {
+        if (silent_) {
+            silent_->setPosition(voice, seconds);
+            return;
+        }
         if (OpenAlStream* s = stream(voice)) {
             const auto frame = static_cast<std::int64_t>(seconds * s->sampleRate());
             if (Result<void> sought = s->seek(frame); !sought) {
@@ -278,11 +374,25 @@ private:
         }
         alSourcef(source(voice), AL_SEC_OFFSET, static_cast<ALfloat>(seconds));
     }
-    void setVoiceGain(int voice, float gain) override { alSourcef(source(voice), AL_GAIN, gain); }
+    void setVoiceGain(int voice, float gain) override {
+        if (silent_) {
+            silent_->setGain(voice, gain);
+            return;
+        }
+        alSourcef(source(voice), AL_GAIN, gain);
+    }
     void setVoicePitch(int voice, float pitch) override {
+        if (silent_) {
+            silent_->setPitch(voice, pitch);
+            return;
+        }
         alSourcef(source(voice), AL_PITCH, pitch);
     }
     void setVoiceLoop(int voice, bool loop) override {
+        if (silent_) {
+            silent_->setLoop(voice, loop);
+            return;
+        }
         if (OpenAlStream* s = stream(voice)) {
             s->setLoop(loop);
             return;
@@ -291,6 +401,9 @@ private:
     }
 
     void pauseOutput(bool paused) override {
+        if (silent_) {
+            return;  // nothing moves while held; a failed output moves only while not paused
+        }
         if (mix_ && mix_->output) {
             mix_->output->setPaused(paused);  // nothing is rendered, so nothing moves
             return;
@@ -320,16 +433,25 @@ private:
     }
 
     float voiceGain(int voice) const override {
+        if (silent_) {
+            return silent_->gain(voice);
+        }
         ALfloat gain = 0;
         alGetSourcef(source(voice), AL_GAIN, &gain);
         return gain;
     }
     float voicePitch(int voice) const override {
+        if (silent_) {
+            return silent_->pitch(voice);
+        }
         ALfloat pitch = 0;
         alGetSourcef(source(voice), AL_PITCH, &pitch);
         return pitch;
     }
     bool voiceLoops(int voice) const override {
+        if (silent_) {
+            return silent_->loops(voice);
+        }
         if (const OpenAlStream* s = stream(voice)) {
             return s->loops();
         }
@@ -347,10 +469,14 @@ private:
     }
 
     OpenAlHandles al_;
+    // While the output is held (and after it failed to open): what the voices would be doing.
+    std::optional<SilentVoices> silent_;
+    std::vector<std::optional<VoiceStart>> heldStarts_;  // by voice, while held
+    bool outputFailed_ = false;
     std::vector<ALuint> buffers_;        // by clip id; 0 until first played
     std::vector<OpenAlStream> streams_;  // by voice
-    DevicePauseFunction devicePause_ = devicePauseFunction("alcDevicePauseSOFT");
-    DevicePauseFunction deviceResume_ = devicePauseFunction("alcDeviceResumeSOFT");
+    DevicePauseFunction devicePause_ = nullptr;
+    DevicePauseFunction deviceResume_ = nullptr;
     std::vector<ALuint> heldSources_;
     std::optional<MasteredMix> mix_;
     std::optional<MasterLimiter> master_;  // used on the output's thread only
@@ -451,27 +577,22 @@ Result<std::optional<MasteredMix>> openOutput(OpenAlHandles& al,
     return std::optional<MasteredMix>{};
 }
 
-}  // namespace
-
-std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& config,
-                                                   std::string& whyNot,
-                                                   const std::filesystem::path& mixFile) {
-    OpenAlHandles al;
-    AudioOutputInfo info;
-    auto output = openOutput(al, mixFile, info, config.log);
+Result<OpenedOutput> openOpenAl(const std::filesystem::path& mixFile, int leastSources, Log& log) {
+    OpenedOutput opened;
+    OpenAlHandles& al = opened.al;
+    auto output = openOutput(al, mixFile, opened.info, log);
     if (!output) {
-        whyNot = output.error();
-        return nullptr;
+        return Error{output.error()};
     }
-    std::optional<MasteredMix> mix = std::move(*output);
-    const std::vector<ALCint> attributes = contextAttributes(al.device, mix ? &*mix : nullptr);
+    opened.mix = std::move(*output);
+    const std::vector<ALCint> attributes =
+        contextAttributes(al.device, opened.mix ? &*opened.mix : nullptr);
     al.context = alcCreateContext(al.device, attributes.data());
     if (!al.context || alcMakeContextCurrent(al.context) != ALC_TRUE) {
-        whyNot = "no OpenAL context could be made on the output device";
-        return nullptr;
+        return Error{"no OpenAL context could be made on the output device"};
     }
-    if (!mix && installWebMaster()) {
-        info.masterLatencyFrames = 0;
+    if (!opened.mix && installWebMaster()) {
+        opened.info.masterLatencyFrames = 0;
     }
     alGetError();
     for (int i = 0; i < AudioDevice::kMaxVoices; ++i) {
@@ -486,17 +607,30 @@ std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& conf
         alSource3f(source, AL_POSITION, 0, 0, 0);
         alSourcef(source, AL_ROLLOFF_FACTOR, 0);
     }
-    if (al.sources.size() < 2) {
-        whyNot = "OpenAL gave too few sources (" + std::to_string(al.sources.size()) + ")";
-        return nullptr;
+    if (al.sources.size() < static_cast<std::size_t>(leastSources)) {
+        return Error{"OpenAL gave too few sources (" + std::to_string(al.sources.size()) + ")"};
     }
     alListenerf(AL_GAIN, listenerGain());
     if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
-        whyNot = "OpenAL refused the listener gain: " + alErrorText(error);
+        return Error{"OpenAL refused the listener gain: " + alErrorText(error)};
+    }
+    return opened;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& config,
+                                                   std::string& whyNot,
+                                                   const std::filesystem::path& mixFile) {
+    if (config.start == OutputStart::Later && mixFile.empty()) {
+        return std::make_unique<OpenAlAudioDevice>(config);
+    }
+    Result<OpenedOutput> opened = openOpenAl(mixFile, 2, config.log);
+    if (!opened) {
+        whyNot = opened.error();
         return nullptr;
     }
-    return std::make_unique<OpenAlAudioDevice>(config, std::move(al), std::move(mix),
-                                               std::move(info));
+    return std::make_unique<OpenAlAudioDevice>(config, std::move(*opened));
 }
 
 }  // namespace platform

@@ -69,12 +69,20 @@ private:
     std::unique_ptr<platform::FontFamily> fonts_;
 };
 
+// A page can sound nothing before the player's first gesture: its audio context is made, and
+// the first scene's music starts, once the first frame is on screen, so that it shows sooner.
+#ifdef __EMSCRIPTEN__
+constexpr platform::OutputStart kWindowAudioStart = platform::OutputStart::Later;
+#else
+constexpr platform::OutputStart kWindowAudioStart = platform::OutputStart::Now;
+#endif
+
 // Headless runs are heard by nobody: the null device keeps the state tests read, unless the
 // mix is asked for.
 std::unique_ptr<platform::AudioDevice> audioDevice(const Options& options, bool window,
                                                    platform::Log& log) {
     if (window) {
-        return platform::openAudioDevice({options.contentDir, log});
+        return platform::openAudioDevice({options.contentDir, log, kWindowAudioStart});
     }
     if (options.mixTo) {
         if (auto mix = platform::openOfflineMixDevice({options.contentDir, log}, *options.mixTo)) {
@@ -174,8 +182,14 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
 }
 
 void GameSession::step(float dt) {
+    if (steps_ == 1) {
+        // The first frame has been shown: what was left until then is done now.
+        audio_->startOutput();
+        store_.prepareWrites();
+    }
     world_.step(dt);
     audio_->update(world_);
+    ++steps_;
 }
 
 }  // namespace zhuxi

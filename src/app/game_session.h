@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -50,7 +51,8 @@ public:
     platform::Log& log() { return log_.log; }
     platform::Screen& screen() { return screen_; }
 
-    /// One frame of `dt` seconds, then the audio catches up with it.
+    /// One frame of `dt` seconds, then the audio catches up with it. What was left until the
+    /// first frame is shown (a held audio output, a store file to make) is done at the second.
     void step(float dt);
 
 private:
@@ -84,6 +86,7 @@ private:
     platform::TweenRunner tweens_;
     platform::World world_;
     platform::PhysicsWorld physics_;
+    std::uint64_t steps_ = 0;
 };
 
 }  // namespace zhuxi

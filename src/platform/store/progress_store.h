@@ -43,6 +43,9 @@ public:
     virtual bool writable() const { return true; }
     /// True when the file was found damaged at open and moved aside.
     virtual bool foundDamaged() const { return false; }
+    /// Does now what was left for the first write (making a file that did not exist yet), so
+    /// that the first save does not wait for it.
+    virtual void prepareWrites() {}
 };
 
 /// When a changed value is handed to the backend.
@@ -102,6 +105,8 @@ public:
     /// `saveNow`, then folds the backend's journal into its main file. For moments when the
     /// program may be stopped without notice: a scene change, the app going to the background.
     void checkpoint();
+    /// See `StoreBackend::prepareWrites`: for a quiet moment before the first save.
+    void prepareWrites() { backend_->prepareWrites(); }
 
     /// True while every change is saved and saving can work; false from a failed save until
     /// a save succeeds again, and for a store that cannot be written at all.
@@ -145,8 +150,15 @@ std::unique_ptr<StoreBackend> makeSessionOnlyStoreBackend();
 /// never written. Write failures are reported to `log` once until saving works again.
 std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path& file, Log& log);
 
+/// As `openSqliteStoreBackend`, except that a file that does not exist yet (a new player's) is
+/// made only at the first write or `prepareWrites`: there is nothing in it to read first. Only for
+/// a file that no other process makes meanwhile (a page's own file system).
+std::unique_ptr<StoreBackend> openSqliteStoreBackendMadeWhenWritten(
+    const std::filesystem::path& file, Log& log);
+
 /// The game's own store: the SQLite file at `file`; in a web page, each change is also handed
-/// on to the page's lasting storage soon after it is written.
+/// on to the page's lasting storage soon after it is written, and a new file is made only when
+/// first written.
 std::unique_ptr<StoreBackend> openPlatformStoreBackend(const std::filesystem::path& file, Log& log);
 
 }  // namespace platform

@@ -747,6 +747,44 @@ TEST_F(SqliteStore, UnusableFolderKeepsTheSessionInMemory) {
     EXPECT_EQ(readFile(dir_.path() / "saves" / "player"), "a file where the folder should be");
 }
 
+// A new player's store (the page's) is made at its first write or when writes are prepared; a
+// file that exists is read at once, and a folder that cannot hold one says so when first written.
+TEST_F(SqliteStore, AStoreMadeWhenWrittenTouchesNoFileBeforeThen) {
+    const auto made = [&] {
+        return std::make_unique<ProgressStore>(openSqliteStoreBackendMadeWhenWritten(file_, log_));
+    };
+    {
+        auto store = made();
+        EXPECT_TRUE(store->rows().empty());
+        EXPECT_TRUE(store->saving());
+        EXPECT_FALSE(fs::exists(file_.parent_path())) << "nothing is made before a write";
+        store->checkpoint();
+        EXPECT_FALSE(fs::exists(file_));
+        store->setInt("Flower", 2);
+        EXPECT_TRUE(fs::exists(file_));
+        EXPECT_TRUE(store->saving());
+    }
+    EXPECT_EQ(open()->getInt("Flower"), 2);
+    EXPECT_EQ(made()->getInt("Flower"), 2) << "a file that exists is read when opened";
+
+    fs::remove_all(dir_.path() / "saves");
+    made()->prepareWrites();
+    EXPECT_TRUE(fs::exists(file_));
+    EXPECT_TRUE(open()->rows().empty());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+
+    fs::remove_all(dir_.path() / "saves");
+    fs::create_directories(dir_.path() / "saves");
+    writeFile(dir_.path() / "saves" / "player", "a file where the folder should be");
+    auto unusable = made();
+    EXPECT_TRUE(errors().empty()) << "nothing is tried before a write";
+    unusable->setString("k", "v");
+    EXPECT_EQ(unusable->getString("k"), "v");
+    EXPECT_FALSE(unusable->saving());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find("will not be saved"), std::string::npos) << errors().front();
+}
+
 // Keys as many and as long as a finished game's.
 std::string gameKey(int i) {
     return "StartTalkStreet" + std::to_string(i % 14) + std::to_string(i) + "Talk";

@@ -545,7 +545,45 @@ std::unique_ptr<StoreBackend> openReadOnly(const fs::path& file, const std::stri
     return std::make_unique<SqliteStoreBackend>(std::move(*db), name, log, false);
 }
 
+// A store file not made yet: it holds nothing, so it is opened (and made) when first needed.
+class MadeWhenWritten final : public StoreBackend {
+public:
+    MadeWhenWritten(fs::path file, Log& log) : file_(std::move(file)), log_(log) {}
+
+    Rows loadAll() override { return {}; }
+    bool write(const std::vector<StoreRow>& rows) override { return opened().write(rows); }
+    void checkpoint() override {
+        if (inner_) {
+            inner_->checkpoint();
+        }
+    }
+    bool writable() const override { return !inner_ || inner_->writable(); }
+    bool foundDamaged() const override { return inner_ && inner_->foundDamaged(); }
+    void prepareWrites() override { opened(); }
+
+private:
+    StoreBackend& opened() {
+        if (!inner_) {
+            inner_ = openSqliteStoreBackend(file_, log_);
+        }
+        return *inner_;
+    }
+
+    fs::path file_;
+    Log& log_;
+    std::unique_ptr<StoreBackend> inner_;
+};
+
 }  // namespace
+
+std::unique_ptr<StoreBackend> openSqliteStoreBackendMadeWhenWritten(const fs::path& file,
+                                                                    Log& log) {
+    std::error_code ec;
+    if (fs::exists(file, ec) || fs::exists(withSuffix(file, "-wal"), ec) || ec) {
+        return openSqliteStoreBackend(file, log);
+    }
+    return std::make_unique<MadeWhenWritten>(file, log);
+}
 
 std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path& file, Log& log) {
     const std::string name = file.string();

@@ -35,6 +35,7 @@ public:
 
     bool writable() const override { return inner_->writable(); }
     bool foundDamaged() const override { return inner_->foundDamaged(); }
+    void prepareWrites() override { inner_->prepareWrites(); }
 
 private:
     std::unique_ptr<StoreBackend> inner_;
@@ -44,7 +45,7 @@ private:
 
 std::unique_ptr<StoreBackend> openPlatformStoreBackend(const std::filesystem::path& file,
                                                        Log& log) {
-    return std::make_unique<PageSyncedBackend>(openSqliteStoreBackend(file, log));
+    return std::make_unique<PageSyncedBackend>(openSqliteStoreBackendMadeWhenWritten(file, log));
 }
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/system/freed_memory.h"
 
+// Any C library header says which library it is; the test below needs one first.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

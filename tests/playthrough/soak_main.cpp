@@ -1,10 +1,14 @@
 // Monkey input in a real window, for memory soaks: random taps, drags and Space presses in one
-// scene, loaded again whenever the game leaves it. Every frame steps 1/60 s without waiting for
-// the display, so game time runs as fast as the machine draws.
+// scene, loaded again whenever the game leaves it. With --fixed-step every frame steps 1/60 s
+// without waiting for the display, so game time runs as fast as the machine draws; without it
+// the game runs in real time, as it is played.
 //
-//   zhuxi-soak --scene Boss --seconds 10800 [--seed N] [--window WxH] --data-dir DIR
+//   zhuxi-soak --scene Boss --seconds 10800 [--fixed-step] [--seed N] [--window WxH]
+//              --data-dir DIR
 //
-// Once every 10 s of game time it writes "mem GAME_SECONDS WALL_SECONDS MIB SCENE".
+// Once every 10 s of game time it writes "mem GAME_SECONDS WALL_SECONDS MIB SCENE HEAP_MIB
+// FREE_MIB": the resident memory, then what the C library's heap has handed out and what it
+// holds freed (both 0 where it cannot tell), which tells a leak from memory kept for reuse.
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +18,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "app/frame_clock.h"
 #include "app/game_session.h"
 #include "app/options.h"
 #include "platform/core/world.h"
@@ -87,6 +96,21 @@ private:
     bool keyHeld_ = false;
 };
 
+struct HeapMiB {
+    double inUse = 0;
+    double free = 0;
+};
+
+HeapMiB heapMiB() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    return {double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0),
+            double(heap.fordblks) / (1024.0 * 1024.0)};
+#else
+    return {};
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +124,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Options& options = parsed.options;
-    test::WindowGame game(options, "zhuxi-soak", false);
+    test::WindowGame game(options, "zhuxi-soak", !options.fixedStep);
     if (!game.ok()) {
         return 1;
     }
@@ -115,12 +139,14 @@ int main(int argc, char** argv) {
     double played = 0, nextSample = 0;
     int returns = 0;
     std::vector<InputEvent> windowEvents;
+    FrameClock clock;
     while (played < seconds && !game.window->closeRequested()) {
         // The window's own events still come in, for its close and the system's quit.
         windowEvents.clear();
         game.window->input().poll(played, windowEvents);
-        game.session->step(1.0f / 60);
-        played += 1.0 / 60;
+        const float dt = options.fixedStep ? 1.0f / 60 : clock.next();
+        game.session->step(dt);
+        played += dt;
         // The monkey lost the battle, won it or quit: back into the scene.
         if (world.activeSceneName() != options.scene) {
             world.loadScene(options.scene);
@@ -129,8 +155,9 @@ int main(int argc, char** argv) {
         if (played >= nextSample) {
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::printf("mem %.0f %.0f %.1f %s\n", played, wall, test::residentMiB(),
-                        world.activeSceneName().c_str());
+            const HeapMiB heap = heapMiB();
+            std::printf("mem %.0f %.0f %.1f %s %.1f %.1f\n", played, wall, test::residentMiB(),
+                        world.activeSceneName().c_str(), heap.inUse, heap.free);
             std::fflush(stdout);
             nextSample += 10;
         }

@@ -99,9 +99,34 @@ async function holdStick(p, dx, dy, ms, whileHeld = async () => {}) {
 const cases = {
   async firstFrame(base, browser) {
     const p = await phone(browser);
+    // What the page does before its first frame that a slow phone would wait for.
+    await p.page.evaluateOnNewDocument(() => {
+      const before = () => !(window.Module && Module.timings && Module.timings.firstFrame);
+      const early = window.beforeFirstFrame = { extensions: [], shaderQuestions: 0, audioContexts: 0 };
+      const watch = (object, name, seen) => {
+        const call = object[name];
+        object[name] = function (...args) {
+          if (before()) seen(...args);
+          return call.apply(this, args);
+        };
+      };
+      watch(WebGLRenderingContext.prototype, 'getExtension', (name) => early.extensions.push(name));
+      watch(WebGLRenderingContext.prototype, 'getShaderParameter', () => early.shaderQuestions++);
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(...args) {
+          super(...args);
+          if (before()) early.audioContexts++;
+        }
+      };
+    });
     await p.page.goto(base);
     const t = await firstFrame(p);
     expect(await p.scene() === 'Title', 'the game starts on the title');
+    const early = await p.read('window.beforeFirstFrame');
+    expect(early.extensions.length === 0, 'WebGL extensions enabled before the first frame: ' + early.extensions);
+    expect(early.shaderQuestions === 0, `the page waited on ${early.shaderQuestions} shader compiles before the first frame`);
+    expect(early.audioContexts === 0, 'an audio context was made before the first frame');
     await p.page.screenshot({ path: path.join(outDir, 'web-title.png') });
     await restLoaded(p);
     expect(p.errors.length === 0, 'errors on the page: ' + p.errors.join('; '));

@@ -51,8 +51,8 @@ public:
     virtual void touchingPairs(std::vector<std::pair<ProxyId, ProxyId>>& out) = 0;
 };
 
-/// Box2D 2.4 sensors. Boxes count as touching within Box2D's polygon skin (0.01 units);
-/// circles touch exactly.
+/// Box2D 2.4's shapes and the overlap test of its sensor contacts. Boxes count as touching
+/// within Box2D's polygon skin (0.01 units); circles touch exactly.
 std::unique_ptr<OverlapBackend> makeBox2dOverlapBackend();
 
 }  // namespace platform

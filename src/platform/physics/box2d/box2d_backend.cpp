@@ -1,24 +1,23 @@
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/core/assert.h"
 #include "platform/physics/overlap_backend.h"
 
 namespace platform {
 namespace {
 
-bool sameGeometry(const PlacedShape& a, const PlacedShape& b) {
-    return a.kind == b.kind && a.center == b.center && a.halfSize == b.halfSize &&
-           a.radius == b.radius;
-}
+// Bounding boxes this close count as candidates: far above the ten float epsilons at which
+// Box2D's overlap test calls two shapes touching, and above the rounding of the boxes.
+constexpr float kCandidateMargin = 0.01f;
 
-class Box2dOverlapBackend final : public OverlapBackend, private b2ContactFilter {
+/// Box2D's shapes and its overlap test (the one its contacts use for sensors), behind a sweep
+/// over the shapes' bounding boxes sorted by their left edges. Box2D's own world would re-insert
+/// every moved body into its tree at every step; here a placement costs a box and a sort step.
+class Box2dOverlapBackend final : public OverlapBackend {
 public:
-    Box2dOverlapBackend() {
-        world_.SetContactFilter(this);
-        world_.SetAllowSleeping(false);
-        world_.SetContinuousPhysics(false);
-    }
-
     ProxyId create(std::uintptr_t owner, const PlacedShape& shape) override {
         ProxyId id;
         if (free_.empty()) {
@@ -29,123 +28,119 @@ public:
             free_.pop_back();
         }
         Proxy& p = proxies_[id];
+        p.live = true;
         p.owner = owner;
-        p.shape = shape;
-        // Only pairs with a dynamic body make contacts; nothing falls, sleeps or is pushed
-        // because every fixture is a sensor and gravity is zero.
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set(shape.origin.x, shape.origin.y);
-        def.angle = shape.angle;
-        def.allowSleep = false;
-        def.gravityScale = 0;
-        p.body = world_.CreateBody(&def);
-        attachFixture(id);
+        setShape(p, shape, true);
+        sweep_.push_back(id);
         return id;
     }
 
     void place(ProxyId id, const PlacedShape& shape) override {
         Proxy& p = proxies_[id];
-        if (shape == p.shape) {
-            return;  // resting zones cost nothing
+        if (shape != p.shape) {
+            setShape(p, shape, shape.angle != p.shape.angle);
         }
-        const bool reshaped = !sameGeometry(shape, p.shape);
-        p.shape = shape;
-        // A shape that grows or shrinks (a scale tween) keeps its fixture: sensors have no
-        // mass to update, and placing the body below refits its broad-phase box.
-        if (reshaped && !(p.fixture && reshapeInPlace(p))) {
-            if (p.fixture) {
-                p.body->DestroyFixture(p.fixture);
-                p.fixture = nullptr;
-            }
-            attachFixture(id);
-        }
-        p.body->SetTransform(b2Vec2(shape.origin.x, shape.origin.y), shape.angle);
     }
 
     void destroy(ProxyId id) override {
         Proxy& p = proxies_[id];
-        PLATFORM_ASSERT(p.body, "destroying a physics proxy twice");
-        world_.DestroyBody(p.body);
-        p = Proxy{};
+        PLATFORM_ASSERT(p.live, "destroying a physics proxy twice");
+        p.live = false;
+        sweep_.erase(std::find(sweep_.begin(), sweep_.end(), id));
         free_.push_back(id);
     }
 
     void update() override {
-        // A zero time step updates contacts without integrating: the bodies are placed, never
-        // simulated.
-        world_.Step(0, 1, 1);
-    }
-
-    void touchingPairs(std::vector<std::pair<ProxyId, ProxyId>>& out) override {
-        for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
-            if (c->IsTouching()) {
-                out.emplace_back(idOf(c->GetFixtureA()), idOf(c->GetFixtureB()));
+        // Placements move little between steps: the order is nearly right, and an insertion
+        // sort puts it right in about one pass.
+        for (std::size_t i = 1; i < sweep_.size(); ++i) {
+            const ProxyId id = sweep_[i];
+            const float left = proxies_[id].box.lowerBound.x;
+            std::size_t j = i;
+            for (; j > 0 && proxies_[sweep_[j - 1]].box.lowerBound.x > left; --j) {
+                sweep_[j] = sweep_[j - 1];
+            }
+            sweep_[j] = id;
+        }
+        touching_.clear();
+        for (std::size_t i = 0; i < sweep_.size(); ++i) {
+            const Proxy& a = proxies_[sweep_[i]];
+            for (std::size_t j = i + 1; j < sweep_.size(); ++j) {
+                const Proxy& b = proxies_[sweep_[j]];
+                if (b.box.lowerBound.x > a.box.upperBound.x) {
+                    break;
+                }
+                if (b.box.lowerBound.y <= a.box.upperBound.y &&
+                    a.box.lowerBound.y <= b.box.upperBound.y && a.owner != b.owner &&
+                    touches(a, b)) {
+                    touching_.emplace_back(sweep_[i], sweep_[j]);
+                }
             }
         }
     }
 
+    void touchingPairs(std::vector<std::pair<ProxyId, ProxyId>>& out) override {
+        out.insert(out.end(), touching_.begin(), touching_.end());
+    }
+
 private:
     struct Proxy {
-        b2Body* body = nullptr;
-        b2Fixture* fixture = nullptr;
+        bool live = false;
         std::uintptr_t owner = 0;
         PlacedShape shape;
+        b2PolygonShape polygon;
+        b2CircleShape circle;
+        b2Transform transform;
+        /// Widened by the candidate margin; a shape without area has one that meets nothing
+        /// and sorts last.
+        b2AABB box;
+
+        const b2Shape& b2shape() const {
+            return shape.kind == PlacedShape::Kind::box ? static_cast<const b2Shape&>(polygon)
+                                                        : static_cast<const b2Shape&>(circle);
+        }
     };
 
-    static ProxyId idOf(b2Fixture* f) { return static_cast<ProxyId>(f->GetUserData().pointer); }
-
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        return proxies_[idOf(a)].owner != proxies_[idOf(b)].owner;
-    }
-
-    /// Gives the proxy's fixture its new shape of the same kind; false when it needs a new one.
-    static bool reshapeInPlace(Proxy& p) {
-        if (p.shape.empty()) {
-            return false;
+    static void setShape(Proxy& p, const PlacedShape& shape, bool turned) {
+        p.shape = shape;
+        // The transform and shapes a Box2D body placed with SetTransform would have.
+        p.transform.p.Set(shape.origin.x, shape.origin.y);
+        if (turned) {
+            p.transform.q.Set(shape.angle);
         }
-        b2Shape* shape = p.fixture->GetShape();
-        if (p.shape.kind == PlacedShape::Kind::box && shape->GetType() == b2Shape::e_polygon) {
-            static_cast<b2PolygonShape*>(shape)->SetAsBox(
-                p.shape.halfSize.x, p.shape.halfSize.y, b2Vec2(p.shape.center.x, p.shape.center.y),
-                0);
-            return true;
-        }
-        if (p.shape.kind == PlacedShape::Kind::circle && shape->GetType() == b2Shape::e_circle) {
-            auto* circle = static_cast<b2CircleShape*>(shape);
-            circle->m_p.Set(p.shape.center.x, p.shape.center.y);
-            circle->m_radius = p.shape.radius;
-            return true;
-        }
-        return false;
-    }
-
-    void attachFixture(ProxyId id) {
-        Proxy& p = proxies_[id];
-        if (p.shape.empty()) {
+        if (shape.empty()) {
+            constexpr float inf = std::numeric_limits<float>::infinity();
+            p.box.lowerBound.Set(inf, inf);
+            p.box.upperBound.Set(-inf, -inf);
             return;
         }
-        b2PolygonShape box;
-        b2CircleShape circle;
-        b2FixtureDef def;
-        if (p.shape.kind == PlacedShape::Kind::box) {
-            box.SetAsBox(p.shape.halfSize.x, p.shape.halfSize.y,
-                         b2Vec2(p.shape.center.x, p.shape.center.y), 0);
-            def.shape = &box;
+        if (shape.kind == PlacedShape::Kind::box) {
+            p.polygon.SetAsBox(shape.halfSize.x, shape.halfSize.y,
+                               b2Vec2(shape.center.x, shape.center.y), 0);
         } else {
-            circle.m_p.Set(p.shape.center.x, p.shape.center.y);
-            circle.m_radius = p.shape.radius;
-            def.shape = &circle;
+            p.circle.m_p.Set(shape.center.x, shape.center.y);
+            p.circle.m_radius = shape.radius;
         }
-        def.isSensor = true;
-        def.density = 0;
-        def.userData.pointer = id;
-        p.fixture = p.body->CreateFixture(&def);
+        p.b2shape().ComputeAABB(&p.box, p.transform, 0);
+        const b2Vec2 margin(kCandidateMargin, kCandidateMargin);
+        p.box.lowerBound -= margin;
+        p.box.upperBound += margin;
     }
 
-    b2World world_{b2Vec2(0, 0)};
+    /// With the polygon first when the kinds differ, as Box2D's contacts order them.
+    static bool touches(const Proxy& a, const Proxy& b) {
+        const bool swap =
+            a.shape.kind == PlacedShape::Kind::circle && b.shape.kind == PlacedShape::Kind::box;
+        const Proxy& first = swap ? b : a;
+        const Proxy& second = swap ? a : b;
+        return b2TestOverlap(&first.b2shape(), 0, &second.b2shape(), 0, first.transform,
+                             second.transform);
+    }
+
     std::vector<Proxy> proxies_;
     std::vector<ProxyId> free_;
+    std::vector<ProxyId> sweep_;  // live proxies by the left edges of their boxes
+    std::vector<std::pair<ProxyId, ProxyId>> touching_;
 };
 
 }  // namespace

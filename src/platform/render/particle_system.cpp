@@ -18,32 +18,93 @@ float ParticleSystem::next01() {
     return float(random_ >> 8) / float(1 << 24);
 }
 
+template <class F>
+void ParticleSystem::forEachColumn(F&& f) {
+    f(x_);
+    f(y_);
+    f(vx_);
+    f(vy_);
+    f(age_);
+    f(lifetime_);
+    f(size_);
+    f(color_);
+}
+
+std::vector<ParticleSystem::Particle> ParticleSystem::particles() const {
+    std::vector<Particle> out;
+    for (std::size_t i = first_; i < x_.size(); ++i) {
+        out.push_back(
+            {{x_[i], y_[i]}, {vx_[i], vy_[i]}, age_[i], lifetime_[i], size_[i], color_[i]});
+    }
+    return out;
+}
+
+void ParticleSystem::clear() {
+    forEachColumn([](auto& column) { column.clear(); });
+    first_ = 0;
+    deathsInTurn_ = true;
+}
+
 void ParticleSystem::update() {
     const float dt = world().time().deltaTime;
-    for (Particle& p : particles_) {
-        p.age += dt;
-        p.position = p.position + p.velocity * dt;
+    const std::size_t end = x_.size();
+    for (std::size_t i = first_; i < end; ++i) {
+        age_[i] += dt;
+        x_[i] += vx_[i] * dt;
+        y_[i] += vy_[i] * dt;
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    const auto alive = [this](std::size_t i) { return !(age_[i] >= lifetime_[i]); };
+    while (first_ < end && !alive(first_)) {
+        ++first_;
+    }
+    // Ages grow alike, so while lifetimes never fall along the particles the oldest die first;
+    // after a shorter one was born, any may die out of turn.
+    for (std::size_t i = first_; i < end && !deathsInTurn_; ++i) {
+        if (!alive(i)) {
+            std::size_t kept = i;
+            for (std::size_t j = i + 1; j < end; ++j) {
+                if (alive(j)) {
+                    forEachColumn([&](auto& column) { column[kept] = column[j]; });
+                    ++kept;
+                }
+            }
+            forEachColumn([&](auto& column) { column.resize(kept); });
+            break;
+        }
+    }
+    if (particleCount() == 0) {
+        deathsInTurn_ = true;
+    }
+    if (first_ > 0 && first_ >= x_.size() - first_) {
+        forEachColumn([this](auto& column) {
+            column.erase(column.begin(), column.begin() + std::ptrdiff_t(first_));
+        });
+        first_ = 0;
+    }
 
     pending_ += double(std::max(emissionRate, 0.0f)) * dt;
     const Vec3 origin = object().position();
     while (pending_ >= 1) {
         pending_ -= 1;
-        if (std::int32_t(particles_.size()) >= maxParticles) {
-            continue;
+        if (std::int32_t(particleCount()) < maxParticles) {
+            emit(origin.xy());
         }
-        Particle p;
-        p.position = {origin.x + (next01() - 0.5f) * shapeSize.x,
-                      origin.y + (next01() - 0.5f) * shapeSize.y};
-        const float angle =
-            (direction + (next01() * 2 - 1) * spread) * std::numbers::pi_v<float> / 180;
-        p.velocity = Vec2{std::cos(angle), std::sin(angle)} * startSpeed;
-        p.lifetime = startLifetime;
-        p.size = startSize;
-        p.color = startColor;
-        particles_.push_back(p);
     }
+}
+
+void ParticleSystem::emit(Vec2 origin) {
+    if (particleCount() > 0 && !(startLifetime >= lifetime_.back())) {
+        deathsInTurn_ = false;
+    }
+    x_.push_back(origin.x + (next01() - 0.5f) * shapeSize.x);
+    y_.push_back(origin.y + (next01() - 0.5f) * shapeSize.y);
+    const float angle = (direction + (next01() * 2 - 1) * spread) * std::numbers::pi_v<float> / 180;
+    vx_.push_back(std::cos(angle) * startSpeed);
+    vy_.push_back(std::sin(angle) * startSpeed);
+    age_.push_back(0);
+    lifetime_.push_back(startLifetime);
+    size_.push_back(startSize);
+    color_.push_back(startColor);
 }
 
 void ParticleSystem::paint(WorldPaint& paint) {
@@ -52,19 +113,21 @@ void ParticleSystem::paint(WorldPaint& paint) {
         return;
     }
     draws_.clear();
-    for (const Particle& p : particles_) {
-        const float speed = p.velocity.length();
-        const float length = p.size + speed * lengthScale;
+    for (std::size_t i = first_; i < x_.size(); ++i) {
+        const Vec2 velocity{vx_[i], vy_[i]};
+        const float size = size_[i];
+        const float speed = velocity.length();
+        const float length = size + speed * lengthScale;
         // Along the flight for streaks: the quad's long side follows the velocity.
-        const float turn = speed > 0 && lengthScale > 0 ? std::atan2(p.velocity.y, p.velocity.x) -
-                                                              std::numbers::pi_v<float> / 2
-                                                        : 0;
+        const float turn = speed > 0 && lengthScale > 0
+                               ? std::atan2(velocity.y, velocity.x) - std::numbers::pi_v<float> / 2
+                               : 0;
         const Affine place = Affine::fromTrs(
-            {p.position.x, p.position.y, 0},
-            Quat::fromEuler({0, 0, turn * 180 / std::numbers::pi_v<float>}), {1, 1, 1});
-        const float h = lengthScale > 0 ? length : p.size;
-        const PlacedQuad q = placeQuad(place, {-p.size / 2, -h / 2, p.size, h}, paint.mapping);
-        if (std::optional<TextureDraw> d = quadDraw(q, toRgba8(p.color))) {
+            {x_[i], y_[i], 0}, Quat::fromEuler({0, 0, turn * 180 / std::numbers::pi_v<float>}),
+            {1, 1, 1});
+        const float h = lengthScale > 0 ? length : size;
+        const PlacedQuad q = placeQuad(place, {-size / 2, -h / 2, size, h}, paint.mapping);
+        if (std::optional<TextureDraw> d = quadDraw(q, toRgba8(color_[i]))) {
             draws_.push_back(*d);
         }
     }

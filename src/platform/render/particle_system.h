@@ -47,10 +47,12 @@ public:
         float size = 0;
         Color color;
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    std::size_t particleCount() const { return x_.size() - first_; }
+    /// The live particles, oldest first: a copy, for looking at.
+    std::vector<Particle> particles() const;
     void addSprites(std::vector<const Sprite*>& out) const override { out.push_back(&sprite); }
     /// Removes every particle.
-    void clear() { particles_.clear(); }
+    void clear();
 
     void onCreate() override { random_ = seed ? seed : 1; }
     void update() override;
@@ -59,8 +61,17 @@ public:
 
 private:
     float next01();
+    void emit(Vec2 origin);
+    template <class F>
+    void forEachColumn(F&& f);
 
-    std::vector<Particle> particles_;
+    // The particles, oldest first, one array a quantity so that the frame's pass runs over
+    // plain floats. Entries before `first_` are dead: the oldest die first, and dropping them
+    // one by one would move every survivor every frame, so they go in bulk.
+    std::size_t first_ = 0;
+    std::vector<float> x_, y_, vx_, vy_, age_, lifetime_, size_;
+    std::vector<Color> color_;
+    bool deathsInTurn_ = true;        // no particle has a shorter lifetime than one born before it
     std::vector<TextureDraw> draws_;  // kept between frames: no allocation per frame
     double pending_ = 0;
     std::uint32_t random_ = 1;

@@ -68,6 +68,38 @@ TEST_F(ParticleTest, ParticlesDieAtTheirLifetimeAndNeverExceedTheCap) {
     EXPECT_EQ(p.particles().size(), 50u);
 }
 
+// A shorter lifetime from some moment on: those born after it die before older ones, which live
+// on, in their order.
+TEST_F(ParticleTest, ParticlesBornToDieSoonerDieBeforeTheOlderOnes) {
+    ParticleSystem& p = rain();
+    for (int i = 0; i < 30; ++i) {
+        world.step(1.0f / 60);
+    }
+    p.startLifetime = 0.2f;
+    for (int i = 0; i < 24; ++i) {
+        world.step(1.0f / 60);
+    }
+    int older = 0, younger = 0;
+    float previousAge = 2;
+    for (const auto& q : p.particles()) {
+        EXPECT_LT(q.age, q.lifetime);
+        EXPECT_LE(q.age, previousAge);  // oldest first
+        previousAge = q.age;
+        (q.lifetime == 1 ? older : younger)++;
+    }
+    EXPECT_EQ(older, 60);         // born in the first half second, none a second old yet
+    EXPECT_NEAR(younger, 24, 1);  // the last 0.2 s at 120 a second
+
+    p.startLifetime = 1;
+    for (int i = 0; i < 60; ++i) {
+        world.step(1.0f / 60);
+    }
+    for (const auto& q : p.particles()) {
+        EXPECT_LT(q.age, q.lifetime);
+    }
+    EXPECT_NEAR(double(p.particles().size()), 120, 2);
+}
+
 TEST_F(ParticleTest, TheSameSeedGivesTheSameRain) {
     ParticleSystem& a = rain();
     ParticleSystem& b = rain();

@@ -228,6 +228,7 @@ void SceneObject::setLocalPosition(Vec3 p) {
 
 void SceneObject::setLocalEulerAngles(Vec3 degrees) {
     localEuler_ = degrees;
+    localRotationValid_ = false;
     localLinearValid_ = false;
 }
 
@@ -238,15 +239,17 @@ void SceneObject::setLocalScale(Vec3 s) {
 
 const Affine& SceneObject::localLinear() const {
     if (!localLinearValid_) {
-        localRotation_ = Quat::fromEuler(localEuler_);
-        localLinear_ = Affine::fromTrs({}, localRotation_, localScale_);
+        localLinear_ = Affine::fromTrs({}, localRotation(), localScale_);
         localLinearValid_ = true;
     }
     return localLinear_;
 }
 
 Quat SceneObject::localRotation() const {
-    localLinear();
+    if (!localRotationValid_) {
+        localRotation_ = Quat::fromEuler(localEuler_);
+        localRotationValid_ = true;
+    }
     return localRotation_;
 }
 

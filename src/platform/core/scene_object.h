@@ -118,7 +118,7 @@ private:
     void setLive(bool live);
     /// Brings the cached active-in-hierarchy flags of this subtree in line with its parent.
     void refreshActiveInHierarchy();
-    /// The local rotation and linear part, computed once per change of angles or scale.
+    /// The local linear part (rotation and scale), computed once per change of either.
     const Affine& localLinear() const;
     template <class F>
     void forEachInSubtree(F&& f);
@@ -137,8 +137,9 @@ private:
     Vec3 localPosition_;
     Vec3 localEuler_;
     Vec3 localScale_{1, 1, 1};
-    // Euler angles to a rotation take six sines and cosines: kept until the angles or the scale
-    // change.
+    // Euler angles to a rotation take six sines and cosines: kept until the angles change, and
+    // the linear part until they or the scale change (a scale tween leaves the rotation be).
+    mutable bool localRotationValid_ = false;
     mutable bool localLinearValid_ = false;
     mutable Quat localRotation_;
     mutable Affine localLinear_;

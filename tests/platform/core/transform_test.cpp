@@ -149,6 +149,12 @@ TEST_F(CoreTransformTest, EveryChangeOfALocalPoseReachesTheWorldPose) {
          [](auto&, auto& c, auto&) {
              c.setLocalScale({3, 3, 1});
          }},
+        {"child scaled, read, then turned",
+         [](auto&, auto& c, auto&) {
+             c.setLocalScale({3, 3, 1});
+             (void)c.localToWorld();
+             c.setLocalEulerAngles({0, 0, 70});
+         }},
         {"child moved to another parent keeping its world pose",
          [](auto&, auto& c, auto& o) { c.setParent(&o, true); }},
         {"child moved to another parent keeping its local pose",
@@ -164,13 +170,22 @@ TEST_F(CoreTransformTest, EveryChangeOfALocalPoseReachesTheWorldPose) {
         }
         return a.apply({1, 2, 0});
     };
+    const auto freshTurn = [](const SceneObject& o) {
+        Quat q;
+        for (const SceneObject* at = &o; at; at = at->parent()) {
+            q = Quat::fromEuler(at->localEulerAngles()) * q;
+        }
+        return q.rotate({1, 2, 0});
+    };
     for (const Case& k : cases) {
         SceneObject& p = make("P", {{1, 0, 0}, {0, 0, 90}, {2, 2, 1}});
         SceneObject& c = make("C", {{1, 1, 0}, {0, 0, -20}, {1, 2, 1}}, &p);
         SceneObject& o = make("O", {{-4, 2, 0}, {0, 0, 15}, {0.5f, 1, 1}});
         ASSERT_TRUE(near(c.localToWorld().apply({1, 2, 0}), fresh(c))) << k.what;
+        ASSERT_TRUE(near(c.rotation().rotate({1, 2, 0}), freshTurn(c))) << k.what;
         k.change(p, c, o);
         EXPECT_TRUE(near(c.localToWorld().apply({1, 2, 0}), fresh(c))) << k.what;
+        EXPECT_TRUE(near(c.rotation().rotate({1, 2, 0}), freshTurn(c))) << k.what;
         EXPECT_TRUE(near(c.position(), c.localToWorld().apply({}))) << k.what;
         world.destroy(p);
         world.destroy(o);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/core/component_registry.h"
@@ -12,12 +13,15 @@
 namespace platform {
 namespace {
 
-float angleAboutZ(const SceneObject& object) {
-    const Quat q = object.rotation();
+float angleAboutZ(Quat q) {
     if (q.x == 0 && q.y == 0) {
         return 2 * std::atan2(q.z, q.w);  // the usual case, without the full Euler decomposition
     }
-    return object.eulerAngles().z * (std::numbers::pi_v<float> / 180);
+    return q.toEuler().z * (std::numbers::pi_v<float> / 180);
+}
+
+bool sameBits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
 }
 
 }  // namespace
@@ -46,7 +50,13 @@ PlacedShape Collider::placed() const {
     const Vec3 scale = o.lossyScale();
     PlacedShape shape;
     shape.origin = o.position().xy();
-    shape.angle = angleAboutZ(o);
+    // Objects seldom turn once placed: the angle is worked out again only when they do.
+    const Quat rotation = o.rotation();
+    if (!sameBits(rotation, angleOf_)) {
+        angleOf_ = rotation;
+        angle_ = angleAboutZ(rotation);
+    }
+    shape.angle = angle_;
     shape.center = {offset.x * scale.x, offset.y * scale.y};
     sizeShape(shape, scale);
     return shape;

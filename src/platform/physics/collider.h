@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
+#include "platform/math/rotation.h"
 #include "platform/math/vec.h"
 #include "platform/physics/overlap_backend.h"
 
@@ -37,6 +38,10 @@ protected:
 
 private:
     friend class PhysicsWorld;
+
+    // The angle about z of the last rotation placed.
+    mutable Quat angleOf_;
+    mutable float angle_ = 0;
 };
 
 /// A rectangle centred on `offset`. With the object turned, the rectangle turns with it.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,60 @@ TEST_P(TurnedBoxTest, TouchesWhereTheTurnedCornerIsNotItsBoundingBox) {
 
 INSTANTIATE_TEST_SUITE_P(Turns, TurnedBoxTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "ByParent" : "Itself"; });
+
+// A collider placed, then turned in each way an object can turn: the shape placed at the next
+// step follows, as a fresh reading of the object's world angle says.
+TEST_F(PhysicsTest, ShapesFollowEveryTurnOfTheirObjects) {
+    struct Turn {
+        const char* what;
+        std::function<void(SceneObject& parent, SceneObject& object)> turn;
+    };
+    const Turn turns[] = {
+        {"turned itself",
+         [](auto&, auto& o) {
+             o.setLocalEulerAngles({0, 0, 40});
+         }},
+        {"rotated",
+         [](auto&, auto& o) {
+             o.rotate({0, 0, -75});
+         }},
+        {"parent turned",
+         [](auto& p, auto&) {
+             p.setLocalEulerAngles({0, 0, 120});
+         }},
+        {"given world angles",
+         [](auto&, auto& o) {
+             o.setEulerAngles({0, 0, 200});
+         }},
+        {"tipped out of the plane",
+         [](auto&, auto& o) {
+             o.setLocalEulerAngles({180, 0, 30});
+         }},
+        {"both turned back",
+         [](auto& p, auto& o) {
+             p.setLocalEulerAngles({0, 0, 0});
+             o.setLocalEulerAngles({0, 0, 0});
+         }},
+    };
+    SceneObject& parent = world.createObject("Parent");
+    SceneObject& bar = spawn("Bar");
+    bar.setParent(&parent, false);
+    BoxCollider& box = addBox(bar, {4, 0.2f});
+    // A dot on the bar's unturned length: touched only while the bar lies along the x axis.
+    addCircle(spawn("Dot", {1.5f, 0, 0}), 0.02f);
+    frames(2);
+    for (const Turn& t : turns) {
+        t.turn(parent, bar);
+        untilStep();
+        const float angle = bar.eulerAngles().z * std::numbers::pi_v<float> / 180;
+        const float placed = box.placed().angle;
+        EXPECT_NEAR(std::cos(placed), std::cos(angle), 1e-5) << t.what;
+        EXPECT_NEAR(std::sin(placed), std::sin(angle), 1e-5) << t.what;
+        const bool along = std::abs(std::sin(angle)) < 0.01f;
+        EXPECT_EQ(physics.collidersAt({1.5f, 0}).size(), along ? 2u : 1u) << t.what;
+    }
+    EXPECT_EQ(probe(bar).count("enter"), 2);  // at the start and after turning back
+}
 
 // Leaving without moving ------------------------------------------------------------------------
 

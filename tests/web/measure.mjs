@@ -4,7 +4,7 @@
 // beside the browser's frame interval.
 // usage: node measure.mjs SITE_DIR [--cpu N] [--mbps M --latency MS] [--scene NAME --seconds S]
 //        [--tap-every S --tap-at FX,FY] [--from S] [--screenshot FILE] [--shots-at S,S...]
-//        [--profile FILE]
+//        [--profile FILE] [--count-gl]
 import fs from 'node:fs';
 import { serveSite } from '../../tools/web/static_server.mjs';
 import { launchChromium } from './chromium.mjs';
@@ -31,6 +31,9 @@ const from = Number(option('from', 0));
 // the most time in it.
 const profileTo = option('profile', '');
 const shotsAt = option('shots-at', '').split(',').filter((t) => t).map(Number);
+// WebGL calls counted by name, per counted frame: figures the machine's load does not move (the
+// counting slows the calls, so the times of such a run are not the game's).
+const countGl = argv.includes('--count-gl');
 
 const server = await serveSite(site);
 const { browser, close } = await launchChromium();
@@ -43,6 +46,20 @@ if (mbps) {
   await cdp.send('Network.emulateNetworkConditions', { offline: false, latency, downloadThroughput: mbps * 1e6 / 8, uploadThroughput: mbps * 1e6 / 8 });
 }
 const read = async (e) => (await cdp.send('Runtime.evaluate', { expression: e, returnByValue: true, userGesture: false })).result.value;
+if (countGl) {
+  await page.evaluateOnNewDocument(() => {
+    window.glCalls = {};
+    const proto = WebGLRenderingContext.prototype;
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const f = Object.getOwnPropertyDescriptor(proto, name).value;
+      if (typeof f !== 'function' || name === 'constructor') continue;
+      proto[name] = function (...args) {
+        window.glCalls[name] = (window.glCalls[name] || 0) + 1;
+        return f.apply(this, args);
+      };
+    }
+  });
+}
 const url = `http://127.0.0.1:${server.address().port}/` + (scene ? '?args=' + encodeURIComponent('--scene ' + scene) : '');
 await page.goto(url);
 for (let i = 0; i < 1200 && !(await read('Module.timings && Module.timings.firstFrame')); i++) await new Promise((r) => setTimeout(r, 100));
@@ -51,12 +68,17 @@ console.log(JSON.stringify({ cpu, mbps, latency, scene, timings: Object.fromEntr
 if (seconds) {
   // The browser's frame interval beside the game's work: the work leaves out what the GPU
   // process does after the calls return.
-  await read(`window.frames = { work: [], gaps: [] }; (() => {
+  await read(`window.frames = { work: [], gaps: [], gl: {} }; (() => {
     const from = performance.now() + ${from * 1000};
     const done = Module.frameDone;
     Module.frameDone = (work, first) => {
       done(work, first);
-      if (performance.now() >= from) frames.work.push(work);
+      const counted = performance.now() >= from;
+      if (counted) frames.work.push(work);
+      if (window.glCalls) {
+        if (counted) for (const [name, n] of Object.entries(glCalls)) frames.gl[name] = (frames.gl[name] || 0) + n;
+        glCalls = {};
+      }
     };
     let last = 0;
     const tick = (t) => {
@@ -106,6 +128,11 @@ if (seconds) {
     const mean = sorted.reduce((a, b) => a + b, 0) / sorted.length;
     return { n: sorted.length, mean: +mean.toFixed(2), p50: +at(0.5).toFixed(2), p95: +at(0.95).toFixed(2), max: +sorted[sorted.length - 1].toFixed(2) };
   };
+  if (countGl) {
+    const frames = (await read('frames.work')).length;
+    const perFrame = Object.entries(await read('frames.gl')).map(([name, n]) => [name, +(n / frames).toFixed(1)]);
+    console.log(JSON.stringify({ glCallsPerFrame: Object.fromEntries(perFrame.sort((a, b) => b[1] - a[1])) }));
+  }
   console.log(JSON.stringify({ workMs: figures(await read('frames.work')), frameIntervalMs: figures(await read('frames.gaps')),
     sceneAtTheEnd: await read('Module.UTF8ToString(Module._zhuxi_active_scene())') }));
 }

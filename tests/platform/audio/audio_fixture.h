@@ -74,6 +74,20 @@ inline bool writeOgg(const fs::path& file, double seconds, int sampleRate, int c
     return written;
 }
 
+/// The samples of a float WAV the offline mix wrote, interleaved, with its format in `info`;
+/// none when it cannot be read.
+inline std::vector<float> readMix(const fs::path& file, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
+    if (!in) {
+        return {};
+    }
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(in, samples.data(), info.frames);
+    sf_close(in);
+    return samples;
+}
+
 /// A content folder of its own, removed afterwards.
 class TempContent {
 public:

@@ -274,15 +274,12 @@ TEST(OpenAlAudio, TheOfflineMixIsRenderedWithTheWorldsClockAndLimitedUnderFullSc
         }
         audio.stepFrames(90);  // 1.5 s
     }
-    SF_INFO info{};
-    SNDFILE* in = sf_open(mixFile.c_str(), SFM_READ, &info);
-    ASSERT_TRUE(in) << sf_strerror(nullptr);
+    SF_INFO info;
+    const std::vector<float> samples = readMix(mixFile, info);
+    ASSERT_FALSE(samples.empty()) << sf_strerror(nullptr);
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.samplerate, 48000);
     EXPECT_NEAR(double(info.frames), 1.5 * 48000, 2);
-    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(in, samples.data(), info.frames);
-    sf_close(in);
     float peak = 0;
     for (float s : samples) {
         peak = std::max(peak, std::fabs(s));
@@ -362,12 +359,9 @@ TEST(OpenAlAudio, ClipsAt48kHzKeepTheirHighsInTheMix) {
             audio.addSource(clip, clip).play();
             audio.stepFrames(30);  // 0.5 s
         }
-        SF_INFO info{};
-        SNDFILE* in = sf_open(mixFile.c_str(), SFM_READ, &info);
-        ASSERT_TRUE(in) << sf_strerror(nullptr);
-        std::vector<float> mix(static_cast<std::size_t>(info.frames * info.channels));
-        sf_readf_float(in, mix.data(), info.frames);
-        sf_close(in);
+        SF_INFO info;
+        const std::vector<float> mix = readMix(mixFile, info);
+        ASSERT_FALSE(mix.empty()) << sf_strerror(nullptr);
         double sum = 0;
         std::size_t count = 0;
         for (std::size_t i = mix.size() / 4; i < mix.size() * 3 / 4; ++i) {

@@ -5,11 +5,18 @@
 namespace platform {
 namespace {
 
-// 1.5 s queued at most: enough to ride out a slow frame, small enough to keep memory flat.
-constexpr int kBuffers = 6;
+// 1.5 s queued at most: enough to ride out a slow frame, small enough to keep memory flat. Not
+// smaller buffers: the web's OpenAL walks the whole queue at each one queued or taken off.
 constexpr int kChunksPerSecond = 4;
-// Decoding is spread over frames: at most this many chunks a pump (and when starting).
-constexpr int kChunksPerPump = 2;
+constexpr int kBuffers = kChunksPerSecond * 3 / 2;
+// Less than half a second queued is low: a pump then decodes up to half a second at once.
+constexpr int kLowChunks = kChunksPerSecond / 2;
+constexpr int kChunksPerPump = kChunksPerSecond / 2;
+// Otherwise a pump decodes a quarter of what the queue lacks, but no less than one Opus packet
+// (20 ms) while anything is lacking: about what played since the last pump, so the queue stays
+// near full at any frame rate.
+constexpr int kLackShare = 4;
+constexpr int kLeastPerSecond = 50;
 
 ALenum formatOf(const ClipFormat& format) {
     return format.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
@@ -39,6 +46,8 @@ Result<void> OpenAlStream::start(ALuint source, std::unique_ptr<ClipStream> in, 
     source_ = source;
     in_ = std::move(in);
     loop_ = loop;
+    chunk_ = std::max(in_->format().sampleRate / kChunksPerSecond, 256);
+    filling_.resize(static_cast<std::size_t>(chunk_ * in_->format().channels));
     spare_ = buffers_;
     alSourcei(source_, AL_LOOPING, AL_FALSE);
     Result<void> sought = seek(frame);
@@ -62,6 +71,7 @@ void OpenAlStream::unqueueAll() {
     alSourcei(source_, AL_BUFFER, 0);
     queued_.clear();
     spare_ = buffers_;
+    filled_ = 0;
 }
 
 bool OpenAlStream::playing() const {
@@ -70,16 +80,16 @@ bool OpenAlStream::playing() const {
     }
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    return state != AL_STOPPED || !ended_;
+    return state != AL_STOPPED || !ended_ || filled_ > 0;
 }
 
 double OpenAlStream::position() const {
     const ClipFormat& format = in_->format();
-    std::int64_t frame = nextFrame_;
+    std::int64_t frame = filled_ > 0 ? fillStart_ : nextFrame_;
     if (!queued_.empty()) {
         ALint offset = 0;
         alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-        frame = (queued_.front() + offset) % format.frames;
+        frame = (queued_.front().start + offset) % format.frames;
     }
     return double(frame) / format.sampleRate;
 }
@@ -95,10 +105,8 @@ Result<void> OpenAlStream::seek(std::int64_t frame) {
     }
     nextFrame_ = *at;
     ended_ = false;
-    for (int i = 0; i < kChunksPerPump && !ended_; ++i) {
-        if (Result<void> queued = queueNext(); !queued) {
-            return queued;
-        }
+    if (Result<void> filled = fill(); !filled) {
+        return filled;
     }
     alSourcePlay(source_);
     if (state == AL_PAUSED) {
@@ -119,11 +127,9 @@ Result<void> OpenAlStream::pump() {
         spare_.push_back(buffer);
         queued_.pop_front();
     }
-    for (int i = 0; i < kChunksPerPump && !ended_ && !spare_.empty(); ++i) {
-        if (Result<void> queued = queueNext(); !queued) {
-            stop();
-            return queued;
-        }
+    if (Result<void> filled = fill(); !filled) {
+        stop();
+        return filled;
     }
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
@@ -133,21 +139,58 @@ Result<void> OpenAlStream::pump() {
     return {};
 }
 
-Result<void> OpenAlStream::queueNext() {
-    const ClipFormat& format = in_->format();
-    const std::int64_t chunk = std::max(format.sampleRate / kChunksPerSecond, 256);
-    scratch_.resize(static_cast<std::size_t>(chunk * format.channels));
-    const std::int64_t startFrame = nextFrame_;
-    std::int64_t filled = 0;
+std::int64_t OpenAlStream::framesAhead() const {
+    if (queued_.empty()) {
+        return 0;
+    }
+    std::int64_t total = 0;
+    for (const Queued& q : queued_) {
+        total += q.frames;
+    }
+    ALint offset = 0;  // from the first buffer still queued: those played were taken off
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    return std::max<std::int64_t>(total - offset, 0);
+}
+
+Result<void> OpenAlStream::fill() {
+    if (Result<void> queued = queueFilled(); !queued) {
+        return queued;
+    }
+    const std::int64_t ahead = framesAhead();
+    const std::int64_t lack = std::int64_t{kBuffers} * chunk_ - ahead - filled_;
+    const std::int64_t least = in_->format().sampleRate / kLeastPerSecond;
+    std::int64_t budget =
+        std::min(lack, ahead < kLowChunks * chunk_ ? std::int64_t{kChunksPerPump} * chunk_
+                                                   : std::max(lack / kLackShare, least));
+    // Decoding goes on while every buffer is queued: the one being filled waits for the next
+    // to be played.
+    while (budget > 0 && !ended_ && filled_ < chunk_) {
+        const std::int64_t frames = std::min(budget, chunk_ - filled_);
+        if (Result<void> decoded = decode(frames); !decoded) {
+            return decoded;
+        }
+        budget -= frames;
+        if (Result<void> queued = queueFilled(); !queued) {
+            return queued;
+        }
+    }
+    return {};
+}
+
+Result<void> OpenAlStream::decode(std::int64_t frames) {
+    const int channels = in_->format().channels;
+    if (filled_ == 0) {
+        fillStart_ = nextFrame_;
+    }
     bool wrapped = false;
-    while (filled < chunk) {
-        Result<std::int64_t> read =
-            in_->read(scratch_.data() + filled * format.channels, chunk - filled);
+    while (frames > 0) {
+        Result<std::int64_t> read = in_->read(filling_.data() + filled_ * channels, frames);
         if (!read) {
             return Error{read.error()};
         }
-        filled += *read;
+        filled_ += *read;
         nextFrame_ += *read;
+        frames -= *read;
         if (*read > 0) {
             wrapped = false;
             continue;
@@ -163,20 +206,26 @@ Result<void> OpenAlStream::queueNext() {
         nextFrame_ = 0;
         wrapped = true;
     }
-    if (filled == 0) {
+    return {};
+}
+
+Result<void> OpenAlStream::queueFilled() {
+    if (filled_ == 0 || (filled_ < chunk_ && !ended_) || spare_.empty()) {
         return {};
     }
+    const ClipFormat& format = in_->format();
     const ALuint buffer = spare_.back();
     alGetError();
-    alBufferData(buffer, formatOf(format), scratch_.data(),
-                 static_cast<ALsizei>(filled * format.channels * sizeof(std::int16_t)),
+    alBufferData(buffer, formatOf(format), filling_.data(),
+                 static_cast<ALsizei>(filled_ * format.channels * sizeof(std::int16_t)),
                  format.sampleRate);
     alSourceQueueBuffers(source_, 1, &buffer);
     if (alGetError() != AL_NO_ERROR) {
         return Error{"OpenAL refused a chunk of its samples"};
     }
     spare_.pop_back();
-    queued_.push_back(startFrame);
+    queued_.push_back({fillStart_, filled_});
+    filled_ = 0;
     return {};
 }
 

@@ -13,9 +13,11 @@
 
 namespace platform {
 
-/// One source's music, decoded a quarter second at a time into a short queue of OpenAL
-/// buffers that `pump` keeps topped up, so a track is never held whole. Looping wraps inside
-/// the decoder, so the loop point has no gap; the source itself never loops.
+/// One source's music, decoded into a short queue of quarter-second OpenAL buffers that `pump`
+/// keeps topped up, so a track is never held whole. Each pump decodes a little, about what played
+/// since the last one, so that no frame decodes much more than its share; only a queue that
+/// runs low (at the start, after a seek or a long frame) is filled in larger steps. Looping
+/// wraps inside the decoder, so the loop point has no gap; the source itself never loops.
 class OpenAlStream {
 public:
     OpenAlStream() = default;
@@ -42,18 +44,33 @@ public:
     Result<void> pump();
 
 private:
-    Result<void> queueNext();
+    /// Decodes toward a full queue, queueing each buffer's worth as it is complete.
+    Result<void> fill();
+    /// Decodes up to `frames` more into the buffer being filled, wrapping a loop.
+    Result<void> decode(std::int64_t frames);
+    /// Queues the buffer being filled once it is complete, or the clip's last part.
+    Result<void> queueFilled();
+    /// Frames queued and not yet played.
+    std::int64_t framesAhead() const;
     void unqueueAll();
+
+    struct Queued {
+        std::int64_t start;   // clip frame at which the buffer starts
+        std::int64_t frames;  // how many it holds
+    };
 
     ALuint source_ = 0;
     std::unique_ptr<ClipStream> in_;
     bool loop_ = false;
-    bool ended_ = false;               // the decoder has nothing more to give
-    std::int64_t nextFrame_ = 0;       // what the decoder gives next
-    std::deque<std::int64_t> queued_;  // clip frame at which each queued buffer starts
-    std::vector<ALuint> spare_;        // buffers not queued
-    std::vector<ALuint> buffers_;      // all of them, made once
-    std::vector<std::int16_t> scratch_;
+    bool ended_ = false;          // the decoder has nothing more to give
+    std::int64_t nextFrame_ = 0;  // what the decoder gives next
+    std::int64_t chunk_ = 0;      // frames a buffer holds
+    std::deque<Queued> queued_;
+    std::vector<ALuint> spare_;          // buffers not queued
+    std::vector<ALuint> buffers_;        // all of them, made once
+    std::vector<std::int16_t> filling_;  // the next buffer's samples, decoded over pumps
+    std::int64_t filled_ = 0;            // frames of it decoded
+    std::int64_t fillStart_ = 0;         // clip frame at which it starts
 };
 
 }  // namespace platform

@@ -21,6 +21,11 @@ const E* activeEffect(const World& world) {
     return e && e->activeAndEnabled() ? e : nullptr;
 }
 
+const RainEffect* activeRain(const World& world) {
+    const RainEffect* r = activeEffect<RainEffect>(world);
+    return r && r->fade > 0 && r->size > 0 ? r : nullptr;
+}
+
 // A small deterministic hash: the rain looks the same in every run and on every renderer.
 float hash01(std::uint32_t n) {
     n = (n ^ 61u) ^ (n >> 16);
@@ -58,11 +63,19 @@ float blurLevels(float size, float height) {
     return std::log2(1 + 4 * size * height / 1080.0f);
 }
 
-bool CameraEffects::anyActive(const World& world) {
+bool CameraEffects::readPicture(const World& world) {
     const BlurEffect* b = activeEffect<BlurEffect>(world);
-    const RainEffect* r = activeEffect<RainEffect>(world);
-    return (b && b->size > 0) || (r && r->fade > 0 && r->size > 0) ||
-           activeEffect<ToonEffect>(world);
+    return (b && b->size > 0) || activeEffect<ToonEffect>(world);
+}
+
+bool CameraEffects::drawOver(const World& world, RenderDevice& device, Vec2 size, double time,
+                             Log& log) {
+    const RainEffect* r = activeRain(world);
+    if (r && !rain(device, *r, size, time)) {
+        log.error("camera effects: " + device.lastError());
+        return false;
+    }
+    return true;
 }
 
 Texture* CameraEffects::target(std::size_t index, int w, int h, RenderDevice& device) {
@@ -82,7 +95,7 @@ bool CameraEffects::apply(const World& world, RenderDevice& device, Texture& sce
     if (activeEffect<ToonEffect>(world)) {
         ok = toon(device, scene) && ok;
     }
-    if (const RainEffect* r = activeEffect<RainEffect>(world); r && r->fade > 0 && r->size > 0) {
+    if (const RainEffect* r = activeRain(world)) {
         ok = device.setTarget(&scene) &&
              rain(device, *r, {float(scene.width()), float(scene.height())}, time) && ok;
     }

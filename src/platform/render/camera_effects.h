@@ -53,13 +53,17 @@ float blurLevels(float size, float height);
 /// between frames.
 class CameraEffects {
 public:
-    /// Some effect would change the picture.
-    static bool anyActive(const World& world);
+    /// Some effect reads the picture back (the blur, the flash), so the world is drawn into a
+    /// picture of its own first and `apply` makes the output of it. The rain alone only draws
+    /// over the world: `drawOver` draws it straight onto the output, one full-screen pass fewer.
+    static bool readPicture(const World& world);
 
     /// `scene` holds the world as drawn; the result goes to the output at `box` (the letterbox).
     /// `time` moves the rain. False when a device call failed (logged).
     bool apply(const World& world, RenderDevice& device, Texture& scene, PixelRect box, double time,
                Log& log);
+    /// Draws the rain, if any, over what the current target holds, a picture of `size` pixels.
+    bool drawOver(const World& world, RenderDevice& device, Vec2 size, double time, Log& log);
 
 private:
     Texture* target(std::size_t index, int w, int h, RenderDevice& device);

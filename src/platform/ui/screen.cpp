@@ -137,12 +137,12 @@ bool Screen::render(World& world) {
     const PixelRect output = d.outputSize();
     const PixelRect box = letterbox(output);
     const Vec2 size{float(box.w), float(box.h)};
-    const bool effects = CameraEffects::anyActive(world);
+    const bool offscreen = CameraEffects::readPicture(world);
     // Without bars the clear can paint the background itself: one full-screen pass fewer.
-    const bool clearIsBackground = !effects && box == output;
+    const bool clearIsBackground = !offscreen && box == output;
     bool ok = d.setTarget(nullptr) && d.setViewport({}) &&
               d.clear(clearIsBackground ? WorldPainter::background(world) : Rgba8{0, 0, 0, 255});
-    if (effects) {
+    if (offscreen) {
         if (!sceneTarget_ || sceneTarget_->width() != box.w || sceneTarget_->height() != box.h) {
             sceneTarget_ = d.createTexture(box.w, box.h, TextureUse::Target, true);
         }
@@ -155,6 +155,7 @@ bool Screen::render(World& world) {
     } else {
         ok = d.setViewport(box) && ok;
         worldPainter_.paint(world, d, textures_, size, clearIsBackground);
+        ok = effects_.drawOver(world, d, size, world.time().time, world.log()) && ok;
     }
     ok = d.setTarget(nullptr) && d.setViewport(box) && ok;
     uiPainter_.paint(world,

@@ -69,12 +69,14 @@ private:
     std::unique_ptr<platform::FontFamily> fonts_;
 };
 
-// A page can sound nothing before the player's first gesture: its audio context is made, and
-// the first scene's music starts, once the first frame is on screen, so that it shows sooner.
+// A page can sound nothing before the player's first gesture, and a new player's store holds
+// nothing to read: on the web the audio context is made, the first scene's music started and
+// the store's first changes written (making its file) once the first frame is on screen, so
+// that it shows sooner.
 #ifdef __EMSCRIPTEN__
-constexpr platform::OutputStart kWindowAudioStart = platform::OutputStart::Later;
+constexpr bool kAfterFirstFrame = true;
 #else
-constexpr platform::OutputStart kWindowAudioStart = platform::OutputStart::Now;
+constexpr bool kAfterFirstFrame = false;
 #endif
 
 // Headless runs are heard by nobody: the null device keeps the state tests read, unless the
@@ -82,7 +84,9 @@ constexpr platform::OutputStart kWindowAudioStart = platform::OutputStart::Now;
 std::unique_ptr<platform::AudioDevice> audioDevice(const Options& options, bool window,
                                                    platform::Log& log) {
     if (window) {
-        return platform::openAudioDevice({options.contentDir, log, kWindowAudioStart});
+        return platform::openAudioDevice(
+            {options.contentDir, log,
+             kAfterFirstFrame ? platform::OutputStart::Later : platform::OutputStart::Now});
     }
     if (options.mixTo) {
         if (auto mix = platform::openOfflineMixDevice({options.contentDir, log}, *options.mixTo)) {
@@ -151,6 +155,9 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
       frontendSettings_(readFrontendSettings(options.contentDir, log_.log)),
       world_({registry, log_.log, store_, random_}),
       physics_(world_) {
+    if (kAfterFirstFrame && window) {
+        firstFrameChanges_.emplace(store_);
+    }
     screen_.setDrawEveryFrame(window != nullptr);
     for (const auto& [seconds, file] : options.screenshots) {
         screen_.scheduleScreenshot(seconds, file);
@@ -185,6 +192,7 @@ void GameSession::step(float dt) {
     if (steps_ == 1) {
         // The first frame has been shown: what was left until then is done now.
         audio_->startOutput();
+        firstFrameChanges_.reset();
         store_.prepareWrites();
     }
     world_.step(dt);

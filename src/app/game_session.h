@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 
 #include "app/options.h"
 #include "frontend/frontend_settings.h"
@@ -52,7 +53,8 @@ public:
     platform::Screen& screen() { return screen_; }
 
     /// One frame of `dt` seconds, then the audio catches up with it. What was left until the
-    /// first frame is shown (a held audio output, a store file to make) is done at the second.
+    /// first frame is shown (a held audio output, the store's first changes) is done at the
+    /// second.
     void step(float dt);
 
 private:
@@ -86,6 +88,8 @@ private:
     platform::TweenRunner tweens_;
     platform::World world_;
     platform::PhysicsWorld physics_;
+    // Changes made before the first frame is shown, written together at the second.
+    std::optional<platform::ProgressStore::Transaction> firstFrameChanges_;
     std::uint64_t steps_ = 0;
 };
 

@@ -112,6 +112,16 @@ const cases = {
       };
       watch(WebGLRenderingContext.prototype, 'getExtension', (name) => early.extensions.push(name));
       watch(WebGLRenderingContext.prototype, 'getShaderParameter', () => early.shaderQuestions++);
+      // A new player's store file is made after the first frame, with the title's first changes.
+      const waitForPage = setInterval(() => {
+        if (!window.Module || !Module.frameDone) return;
+        clearInterval(waitForPage);
+        const frameDone = Module.frameDone;
+        Module.frameDone = (work, first) => {
+          if (first) early.storeAtFirstFrame = FS.analyzePath('/save/progress.db').exists;
+          frameDone(work, first);
+        };
+      }, 1);
       const Context = window.AudioContext;
       window.AudioContext = class extends Context {
         constructor(...args) {
@@ -127,6 +137,7 @@ const cases = {
     expect(early.extensions.length === 0, 'WebGL extensions enabled before the first frame: ' + early.extensions);
     expect(early.shaderQuestions === 0, `the page waited on ${early.shaderQuestions} shader compiles before the first frame`);
     expect(early.audioContexts === 0, 'an audio context was made before the first frame');
+    expect(early.storeAtFirstFrame === false, 'the store file was made before the first frame: ' + early.storeAtFirstFrame);
     await p.page.screenshot({ path: path.join(outDir, 'web-title.png') });
     await restLoaded(p);
     expect(p.errors.length === 0, 'errors on the page: ' + p.errors.join('; '));

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -105,13 +104,19 @@ struct FontFile {
 // The file's bytes and the index of its face of kFamily; an error when it is missing,
 // unreadable or has no such face.
 Result<FontFile> readFontFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return Error{path.string() + " is missing"};
     }
+    // In one read: a character at a time took a slow phone a few tens of milliseconds.
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > std::streamoff(std::numeric_limits<int>::max())) {
+        return Error{path.string() + " cannot be read as a font"};
+    }
     FontFile file;
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (file.bytes.empty() || file.bytes.size() > std::size_t(std::numeric_limits<int>::max())) {
+    file.bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(file.bytes.data(), size)) {
         return Error{path.string() + " cannot be read as a font"};
     }
     // A single-face file (as the content's are) needs one open; a collection is searched.

@@ -187,25 +187,42 @@ public:
         PLATFORM_ASSERT(added, name_ + " declares operation \"" + name + "\" twice");
     }
 
-    /// Whether components of this type are Ts (T the class or any class it derives from).
-    /// Every component of a type has the same class, so one look at `sample` (a component of
-    /// this type) answers for all: systems that scan every component each frame ask this
-    /// instead of casting each one.
+    /// `c`, a component of this type, as a T (the class or any class it derives from); none
+    /// when components of this type are not Ts. Every component of a type has the same class,
+    /// so one look at the first answers for all: systems that scan every component each frame
+    /// ask this instead of casting each one. A T beside Component (a mixin) lies at the same
+    /// place in each of them, which that look remembers too.
     template <class T>
-    bool is(const Component& sample) const {
+    T* as(Component& c) const {
         const std::size_t i = componentQueryIndex<T>();
-        if (i >= isA_.size()) {
-            isA_.resize(i + 1, kUnknown);
+        if (i >= answers_.size()) {
+            answers_.resize(i + 1);
         }
-        if (isA_[i] == kUnknown) {
-            isA_[i] = dynamic_cast<const T*>(&sample) ? kYes : kNo;
+        Answer& a = answers_[i];
+        if (a.known == Known::notYet) {
+            T* t = dynamic_cast<T*>(&c);
+            a.known = t ? Known::yes : Known::no;
+            if (t) {
+                a.offset = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(&c);
+            }
         }
-        return isA_[i] == kYes;
+        if (a.known != Known::yes) {
+            return nullptr;
+        }
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return static_cast<T*>(&c);
+        } else {
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(&c) + a.offset);
+        }
     }
 
 private:
-    enum : std::int8_t { kUnknown, kNo, kYes };
-    mutable std::vector<std::int8_t> isA_;
+    enum class Known : std::int8_t { notYet, yes, no };
+    struct Answer {
+        Known known = Known::notYet;
+        std::ptrdiff_t offset = 0;
+    };
+    mutable std::vector<Answer> answers_;
     std::string name_;
     std::type_index cppType_;
     bool updates_ = true;
@@ -317,14 +334,7 @@ private:
 /// when it is not one.
 template <class T>
 T* componentAs(Component* c) {
-    if (!c || !c->type().is<T>(*c)) {
-        return nullptr;
-    }
-    if constexpr (std::is_base_of_v<Component, T>) {
-        return static_cast<T*>(c);
-    } else {
-        return dynamic_cast<T*>(c);
-    }
+    return c ? c->type().as<T>(*c) : nullptr;
 }
 template <class T>
 const T* componentAs(const Component* c) {

@@ -120,6 +120,7 @@ struct Labelled {
 struct Plain : Component {};
 struct PlainAndLabelled : Component, Labelled {};
 struct RecorderAndLabelled : Recorder, Labelled {};
+struct LabelledFirst : Labelled, Component {};
 
 TEST_F(CoreHierarchyTest, ComponentsAreFoundByTheirClassOrAnyClassTheyDeriveFrom) {
     registry.add<Plain>("Plain");
@@ -130,8 +131,18 @@ TEST_F(CoreHierarchyTest, ComponentsAreFoundByTheirClassOrAnyClassTheyDeriveFrom
     PlainAndLabelled& labelled = o.addComponent<PlainAndLabelled>();
     SceneObject& r = world.createObject("R");
     RecorderAndLabelled& both = r.addComponent<RecorderAndLabelled>();
-    // Asked twice: the second answer comes from what the type remembers.
+    registry.add<LabelledFirst>("LabelledFirst");
+    SceneObject& f = world.createObject("F");
+    LabelledFirst& first = f.addComponent<LabelledFirst>();
+    // Asked twice: the second answer comes from what the type remembers, for other components
+    // of the type too (the mixin lies in a different place in each class).
     for (int round = 0; round < 2; ++round) {
+        SceneObject& another = world.createObject("Another");
+        PlainAndLabelled& again = another.addComponent<PlainAndLabelled>();
+        again.label = "again";
+        EXPECT_EQ(another.getComponent<Labelled>(), static_cast<Labelled*>(&again));
+        EXPECT_EQ(f.getComponent<Labelled>(), static_cast<Labelled*>(&first));
+        EXPECT_EQ(f.getComponent<LabelledFirst>(), &first);
         EXPECT_EQ(o.getComponent<Plain>(), &plain);
         EXPECT_EQ(o.getComponent<PlainAndLabelled>(), &labelled);
         EXPECT_EQ(o.getComponent<Labelled>(), static_cast<Labelled*>(&labelled));

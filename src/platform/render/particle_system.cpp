@@ -28,6 +28,7 @@ void ParticleSystem::forEachColumn(F&& f) {
     f(lifetime_);
     f(size_);
     f(color_);
+    f(looks_);
 }
 
 std::vector<ParticleSystem::Particle> ParticleSystem::particles() const {
@@ -105,6 +106,28 @@ void ParticleSystem::emit(Vec2 origin) {
     lifetime_.push_back(startLifetime);
     size_.push_back(startSize);
     color_.push_back(startColor);
+    looks_.emplace_back();
+}
+
+void ParticleSystem::makeLook(std::size_t i, const PictureMapping& mapping) {
+    Look& look = looks_[i];
+    const Vec2 velocity{vx_[i], vy_[i]};
+    const float size = size_[i];
+    const float speed = velocity.length();
+    const float length = size + speed * lengthScale;
+    // Along the flight for streaks: the quad's long side follows the velocity.
+    const float turn = speed > 0 && lengthScale > 0
+                           ? std::atan2(velocity.y, velocity.x) - std::numbers::pi_v<float> / 2
+                           : 0;
+    look.turn = Affine::fromTrs({}, Quat::fromEuler({0, 0, turn * 180 / std::numbers::pi_v<float>}),
+                                {1, 1, 1});
+    const float h = lengthScale > 0 ? length : size;
+    const FloatRect local{-size / 2, -h / 2, size, h};
+    // Where the quad goes depends on the position alone; the rest is the same wherever it is.
+    look.middle = {local.x + local.w / 2, local.y + local.h / 2, 0};
+    look.quad = placeQuad(look.turn, local, mapping);
+    look.tint = toRgba8(color_[i]);
+    look.stamp = lookStamp_;
 }
 
 void ParticleSystem::paint(WorldPaint& paint) {
@@ -112,22 +135,22 @@ void ParticleSystem::paint(WorldPaint& paint) {
     if (!texture) {
         return;
     }
+    if (lookStamp_ == 0 || lengthScale != lookLengthScale_ || paint.mapping.scale != lookScale_) {
+        ++lookStamp_;
+        lookLengthScale_ = lengthScale;
+        lookScale_ = paint.mapping.scale;
+    }
     draws_.clear();
     for (std::size_t i = first_; i < x_.size(); ++i) {
-        const Vec2 velocity{vx_[i], vy_[i]};
-        const float size = size_[i];
-        const float speed = velocity.length();
-        const float length = size + speed * lengthScale;
-        // Along the flight for streaks: the quad's long side follows the velocity.
-        const float turn = speed > 0 && lengthScale > 0
-                               ? std::atan2(velocity.y, velocity.x) - std::numbers::pi_v<float> / 2
-                               : 0;
-        const Affine place = Affine::fromTrs(
-            {x_[i], y_[i], 0}, Quat::fromEuler({0, 0, turn * 180 / std::numbers::pi_v<float>}),
-            {1, 1, 1});
-        const float h = lengthScale > 0 ? length : size;
-        const PlacedQuad q = placeQuad(place, {-size / 2, -h / 2, size, h}, paint.mapping);
-        if (std::optional<TextureDraw> d = quadDraw(q, toRgba8(color_[i]))) {
+        if (looks_[i].stamp != lookStamp_) {
+            makeLook(i, paint.mapping);
+        }
+        const Look& look = looks_[i];
+        Affine place = look.turn;
+        place.t = {x_[i], y_[i], 0};
+        PlacedQuad q = look.quad;
+        q.center = paint.mapping.toPicture(place.apply(look.middle).xy());
+        if (std::optional<TextureDraw> d = quadDraw(q, look.tint)) {
             draws_.push_back(*d);
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/render/picture.h"
 #include "platform/render/render_device.h"
 #include "platform/render/sprite.h"
 #include "platform/render/world_graphic.h"
@@ -62,6 +63,7 @@ public:
 private:
     float next01();
     void emit(Vec2 origin);
+    void makeLook(std::size_t i, const PictureMapping& mapping);
     template <class F>
     void forEachColumn(F&& f);
 
@@ -71,8 +73,21 @@ private:
     std::size_t first_ = 0;
     std::vector<float> x_, y_, vx_, vy_, age_, lifetime_, size_;
     std::vector<Color> color_;
+    /// How a particle is drawn, but for where: it stays from birth while the streak length and
+    /// the picture's scale stay.
+    struct Look {
+        std::uint64_t stamp = 0;  // the length and scale it was made for; 0: not made yet
+        Affine turn;              // placing it, without its position
+        Vec3 middle;              // its quad's centre before the turn
+        PlacedQuad quad;          // its size, angle and mirroring on the picture
+        Rgba8 tint;
+    };
+    std::vector<Look> looks_;
     bool deathsInTurn_ = true;        // no particle has a shorter lifetime than one born before it
     std::vector<TextureDraw> draws_;  // kept between frames: no allocation per frame
+    std::uint64_t lookStamp_ = 0;
+    float lookLengthScale_ = 0;
+    float lookScale_ = 0;
     double pending_ = 0;
     std::uint32_t random_ = 1;
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/render/camera_effects.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/picture.h"
+#include "platform/render/recording_device.h"
 #include "platform/render/render_device.h"
 #include "platform/render/render_fixture.h"
 #include "platform/render/sprite_renderer.h"
@@ -11,6 +14,8 @@
 
 namespace platform::render_test {
 namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
 
 class ParticleTest : public RenderFixture {
 protected:
@@ -98,6 +103,67 @@ TEST_F(ParticleTest, ParticlesBornToDieSoonerDieBeforeTheOlderOnes) {
         EXPECT_LT(q.age, q.lifetime);
     }
     EXPECT_NEAR(double(p.particles().size()), 120, 2);
+}
+
+// Each particle's draw, against one worked out afresh from the particle: while they fly and new
+// ones are born, after the streak length changes, with square particles, and after the
+// picture's scale changes.
+TEST_F(ParticleTest, EachParticleIsDrawnAsItsFlightSays) {
+    ParticleSystem& p = rain();
+    p.lengthScale = 0.05f;
+    p.spread = 40;
+    p.startColor = {0.8f, 0.9f, 1, 0.6f};
+    RecordingDevice device;
+    textures.setDevice(&device);
+    const auto expectDrawnAfresh = [&](const PictureMapping& mapping, const char* when) {
+        SCOPED_TRACE(when);
+        device.batches.clear();
+        WorldPaint paint{device, textures, mapping, log};
+        p.paint(paint);
+        ASSERT_EQ(device.batches.size(), 1u);
+        const std::vector<TextureDraw>& drawn = device.batches[0].draws;
+        const auto particles = p.particles();
+        ASSERT_EQ(drawn.size(), particles.size());
+        for (std::size_t i = 0; i < particles.size(); ++i) {
+            const auto& q = particles[i];
+            const float speed = q.velocity.length();
+            const bool streak = speed > 0 && p.lengthScale > 0;
+            const float turn = streak ? std::atan2(q.velocity.y, q.velocity.x) - kPi / 2 : 0;
+            const Affine place =
+                Affine::fromTrs({q.position.x, q.position.y, 0},
+                                Quat::fromEuler({0, 0, turn * 180 / kPi}), {1, 1, 1});
+            const float h = p.lengthScale > 0 ? q.size + speed * p.lengthScale : q.size;
+            const auto fresh = quadDraw(placeQuad(place, {-q.size / 2, -h / 2, q.size, h}, mapping),
+                                        toRgba8(q.color));
+            ASSERT_TRUE(fresh) << i;
+            EXPECT_EQ(drawn[i].dest, fresh->dest) << i;
+            EXPECT_EQ(drawn[i].center, fresh->center) << i;
+            EXPECT_EQ(drawn[i].angleDegrees, fresh->angleDegrees) << i;
+            EXPECT_EQ(drawn[i].flipY, fresh->flipY) << i;
+            EXPECT_EQ(drawn[i].tint, fresh->tint) << i;
+        }
+    };
+    const PictureMapping mapping{100, 960, 540};
+    const auto fly = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            world.step(1.0f / 60);
+        }
+    };
+    fly(20);
+    expectDrawnAfresh(mapping, "first drawn");
+    fly(20);
+    p.startColor = {1, 0.5f, 0.2f, 1};
+    fly(5);
+    expectDrawnAfresh(mapping, "flown on, new ones born");
+    p.lengthScale = 0.12f;
+    expectDrawnAfresh(mapping, "longer streaks");
+    p.lengthScale = 0;
+    expectDrawnAfresh(mapping, "square particles");
+    p.lengthScale = 0.05f;
+    expectDrawnAfresh(mapping, "streaks again");
+    expectDrawnAfresh({50, 480, 270}, "a smaller picture");
+    fly(1);
+    expectDrawnAfresh({50, 480, 270}, "flown on in it");
 }
 
 TEST_F(ParticleTest, TheSameSeedGivesTheSameRain) {

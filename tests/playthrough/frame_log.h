@@ -1,24 +1,13 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-namespace zhuxi::test {
+#include "support/resident_memory.h"
 
-/// The process's resident memory in MiB, from /proc; 0 where it cannot be read.
-inline double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    if (!(statm >> pages >> resident)) {
-        return 0;
-    }
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+namespace zhuxi::test {
 
 /// A run's memory and slow frames, for measuring: once a second "mem SECONDS MIB SCENE", and
 /// for each frame whose work took longer than 33 ms "slow SECONDS MS SCENE (after a scene

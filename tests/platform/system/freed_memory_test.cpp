@@ -1,13 +1,12 @@
 #include "platform/system/freed_memory.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/resident_memory.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -29,13 +28,6 @@ constexpr bool kOwnAllocator = false;
 #endif
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-std::size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
 
 void* touched(std::size_t bytes) {
     void* block = std::malloc(bytes);
@@ -76,9 +68,9 @@ TEST(FreedMemory, FreedSmallBlocksBelowLiveOnesGoBackToTheSystem) {
     for (void* b : blocks) {
         std::free(b);
     }
-    const std::size_t freed = residentBytes();
+    const double freed = zhuxi::test::residentMiB();
     returnFreedMemory();
-    EXPECT_GE(freed, residentBytes() + 32 * kMiB);
+    EXPECT_GE(freed, zhuxi::test::residentMiB() + 32);
     std::free(pin);
 }
 

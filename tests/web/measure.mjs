@@ -4,7 +4,7 @@
 // beside the browser's frame interval.
 // usage: node measure.mjs SITE_DIR [--cpu N] [--mbps M --latency MS] [--scene NAME --seconds S]
 //        [--tap-every S --tap-at FX,FY] [--from S] [--screenshot FILE] [--shots-at S,S...]
-//        [--profile FILE] [--count-gl]
+//        [--profile FILE] [--count-gl] [--cpu-time]
 import fs from 'node:fs';
 import { serveSite } from '../../tools/web/static_server.mjs';
 import { launchChromium } from './chromium.mjs';
@@ -34,6 +34,9 @@ const shotsAt = option('shots-at', '').split(',').filter((t) => t).map(Number);
 // WebGL calls counted by name, per counted frame: figures the machine's load does not move (the
 // counting slows the calls, so the times of such a run are not the game's).
 const countGl = argv.includes('--count-gl');
+// The main thread's CPU time in each run of the game's frame (a trace's thread time): on a loaded
+// machine the wall-clock work also holds the time the thread waited for a core.
+const cpuTime = argv.includes('--cpu-time');
 
 const server = await serveSite(site);
 const { browser, close } = await launchChromium();
@@ -96,9 +99,13 @@ if (seconds) {
   const started = Date.now();
   const area = { x: (844 - 390 * 16 / 9) / 2, w: 390 * 16 / 9, h: 390 };
   const x = area.x + tapAt[0] * area.w, y = tapAt[1] * area.h;
-  let nextTap = 0, nextShot = 0;
+  let nextTap = 0, nextShot = 0, tracing = false;
   while (Date.now() - started < seconds * 1000) {
     const t = (Date.now() - started) / 1000;
+    if (cpuTime && !tracing && t >= from) {
+      tracing = true;
+      await page.tracing.start({ categories: ['devtools.timeline'] });
+    }
     if (tapEvery && t >= nextTap) {
       nextTap = t + tapEvery;
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
@@ -122,6 +129,13 @@ if (seconds) {
       console.log(`${ms.toFixed(1).padStart(9)} ms  ${name.slice(0, 120)}`);
     }
   }
+  let frameCpuMs;
+  if (tracing) {
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString());
+    frameCpuMs = trace.traceEvents
+      .filter((e) => e.name === 'FunctionCall' && e.ph === 'X' && e.args?.data?.functionName === 'Browser_mainLoop_runner')
+      .map((e) => (e.tdur || 0) / 1000);
+  }
   const figures = (list) => {
     const sorted = list.slice().sort((a, b) => a - b);
     const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -133,6 +147,7 @@ if (seconds) {
     const perFrame = Object.entries(await read('frames.gl')).map(([name, n]) => [name, +(n / frames).toFixed(1)]);
     console.log(JSON.stringify({ glCallsPerFrame: Object.fromEntries(perFrame.sort((a, b) => b[1] - a[1])) }));
   }
+  if (frameCpuMs) console.log(JSON.stringify({ frameCpuMs: figures(frameCpuMs) }));
   console.log(JSON.stringify({ workMs: figures(await read('frames.work')), frameIntervalMs: figures(await read('frames.gaps')),
     sceneAtTheEnd: await read('Module.UTF8ToString(Module._zhuxi_active_scene())') }));
 }

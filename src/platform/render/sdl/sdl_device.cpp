@@ -23,9 +23,11 @@ std::uint32_t packArgb(Rgba8 c) {
 }  // namespace
 
 SdlTexture::~SdlTexture() {
-    // SDL sends its queued draws of a texture before destroying it, but not those still gathered.
-    device_.flushDrawsOf(*this);
-    SDL_DestroyTexture(texture_);
+    if (SdlDevice* device = *device_) {
+        // SDL sends its queued draws of a texture before destroying it, not those still gathered.
+        device->flushDrawsOf(*this);
+        SDL_DestroyTexture(texture_);
+    }
 }
 
 SDL_BlendMode toSdl(BlendMode mode) {
@@ -53,6 +55,7 @@ SdlDevice::SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface, PixelRec
 }
 
 SdlDevice::~SdlDevice() {
+    *self_ = nullptr;
     if (screen_) {
         SDL_DestroyTexture(screen_);
     }
@@ -109,7 +112,7 @@ std::shared_ptr<Texture> SdlDevice::createTexture(int width, int height, Texture
         SDL_DestroyTexture(t);
         return nullptr;
     }
-    return std::make_shared<SdlTexture>(*this, t, width, height);
+    return std::make_shared<SdlTexture>(self_, t, width, height);
 }
 
 bool SdlDevice::updateTexture(Texture& texture, PixelRect area, const Rgba8* pixels,

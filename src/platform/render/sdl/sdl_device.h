@@ -12,16 +12,17 @@ namespace platform::sdl {
 
 class SdlDevice;
 
-/// A texture of an `SdlDevice`, which must outlive it.
+/// A texture of an `SdlDevice`. `device` names the device while it lives; it is cleared when the
+/// device goes, and SDL's textures go with its renderer.
 class SdlTexture : public Texture {
 public:
-    SdlTexture(SdlDevice& device, SDL_Texture* texture, int w, int h)
-        : Texture(w, h), device_(device), texture_(texture) {}
+    SdlTexture(std::shared_ptr<SdlDevice*> device, SDL_Texture* texture, int w, int h)
+        : Texture(w, h), device_(std::move(device)), texture_(texture) {}
     ~SdlTexture() override;
     SDL_Texture* get() const { return texture_; }
 
 private:
-    SdlDevice& device_;
+    std::shared_ptr<SdlDevice*> device_;
     SDL_Texture* texture_;
 };
 
@@ -72,6 +73,7 @@ private:
     /// Hands the gathered draws to SDL as one geometry call.
     bool flush();
 
+    std::shared_ptr<SdlDevice*> self_ = std::make_shared<SdlDevice*>(this);  // for its textures
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
     PixelRect softwareScreen_;

@@ -42,6 +42,10 @@ std::size_t textureBytes(const Texture& t) {
     return std::size_t(t.width()) * std::size_t(t.height()) * 4;
 }
 
+bool allOpaque(const Rgba8* pixels, std::size_t count) {
+    return std::all_of(pixels, pixels + count, [](Rgba8 p) { return p.a == 255; });
+}
+
 AlphaMask maskOf(const Bitmap& pixels) {
     AlphaMask mask{pixels.width, pixels.height, {}};
     mask.alpha.reserve(pixels.pixels.size());
@@ -70,6 +74,9 @@ std::optional<Bitmap> TextureCache::pixelsOf(const std::string& path, Entry& e) 
     if (e.kept) {
         return e.kept;
     }
+    if (uploading_ && uploading_->path == path) {
+        return uploading_->pixels;
+    }
     std::optional<std::optional<Bitmap>> prefetched = loader_.take(path);
     std::optional<Bitmap> pixels = prefetched ? std::move(*prefetched) : loadPng(fileOf(path));
     if (!pixels) {
@@ -82,14 +89,17 @@ std::optional<Bitmap> TextureCache::pixelsOf(const std::string& path, Entry& e) 
 Texture* TextureCache::upload(const std::string& path, Entry& e, const Bitmap& pixels) {
     e.texture = device_->createTexture(pixels, true);
     if (!e.texture) {
-        log_.error("sprite \"" + path + "\": " + device_->lastError());
-        e.missing = true;  // read as missing from now on, as taps do
-        e.mask.reset();
+        deviceFailed(path, e);
         return nullptr;
     }
-    e.texture->setOpaque(std::all_of(pixels.pixels.begin(), pixels.pixels.end(),
-                                     [](Rgba8 p) { return p.a == 255; }));
+    e.texture->setOpaque(allOpaque(pixels.pixels.data(), pixels.pixels.size()));
     return e.texture.get();
+}
+
+void TextureCache::deviceFailed(const std::string& path, Entry& e) {
+    log_.error("sprite \"" + path + "\": " + device_->lastError());
+    e.missing = true;  // read as missing from now on, as taps do
+    e.mask.reset();
 }
 
 Texture* TextureCache::texture(const Sprite& sprite) {
@@ -98,6 +108,12 @@ Texture* TextureCache::texture(const Sprite& sprite) {
     }
     Entry& e = entry(sprite.path);
     e.drawnIn = frame_;
+    if (uploading_ && uploading_->path == sprite.path) {
+        // Wanted before its last band: the rest goes up now, never a half picture.
+        while (uploading_ && uploading_->path == sprite.path) {
+            uploadBand();
+        }
+    }
     if (e.texture || e.missing) {
         return e.texture.get();
     }
@@ -130,6 +146,7 @@ Texture* TextureCache::white() {
 void TextureCache::setDevice(RenderDevice* device) {
     device_ = device;
     white_.reset();
+    uploading_.reset();
     for (auto& [path, e] : sprites_) {
         e.texture.reset();
         if (!e.kept && !e.mask) {
@@ -173,6 +190,15 @@ void TextureCache::uploadPrefetched(std::chrono::microseconds budget) {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
+    do {
+        if (!uploading_ && !startUpload()) {
+            return;
+        }
+        uploadBand();
+    } while (std::chrono::steady_clock::now() - start < budget);
+}
+
+bool TextureCache::startUpload() {
     for (const std::string& path : loader_.ready()) {
         std::optional<std::optional<Bitmap>> pixels = loader_.takeIfReady(path);
         if (!pixels) {
@@ -185,13 +211,44 @@ void TextureCache::uploadPrefetched(std::chrono::microseconds budget) {
         if (!*pixels) {
             log_.error("sprite \"" + path + "\": cannot read " + fileOf(path).string());
             e.missing = true;
-        } else {
-            upload(path, e, **pixels);
+            continue;
         }
-        if (std::chrono::steady_clock::now() - start >= budget) {
-            break;
+        Bitmap& picture = **pixels;
+        std::shared_ptr<Texture> texture =
+            device_->createTexture(picture.width, picture.height, TextureUse::Static, true);
+        if (!texture) {
+            deviceFailed(path, e);
+            continue;
         }
+        uploading_ = Upload{path, std::move(texture), std::move(picture)};
+        return true;
     }
+    return false;
+}
+
+void TextureCache::uploadBand() {
+    Upload& u = *uploading_;
+    const int width = u.pixels.width;
+    const int left = u.pixels.height - u.rowsDone;
+    const int rows = static_cast<int>(std::clamp<std::size_t>(
+        uploadBand_ / std::size_t(std::max(width, 1)), 1, std::size_t(std::max(left, 1))));
+    const Rgba8* first = u.pixels.pixels.data() + std::size_t(u.rowsDone) * width;
+    if (left > 0) {
+        if (!device_->updateTexture(*u.texture, {0, u.rowsDone, width, rows}, first, width)) {
+            deviceFailed(u.path, entry(u.path));
+            uploading_.reset();
+            return;
+        }
+        u.opaque = u.opaque && allOpaque(first, std::size_t(rows) * width);
+        u.rowsDone += rows;
+    }
+    if (u.rowsDone < u.pixels.height) {
+        return;
+    }
+    Entry& e = entry(u.path);
+    e.texture = std::move(u.texture);
+    e.texture->setOpaque(u.opaque);
+    uploading_.reset();
 }
 
 bool TextureCache::ready(const Sprite& sprite) const {
@@ -210,6 +267,9 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
         it = keep ? std::next(it) : sprites_.erase(it);
     }
     loader_.forgetUnless([&](const std::string& path) { return used.count(path) > 0; });
+    if (uploading_ && used.count(uploading_->path) == 0) {
+        uploading_.reset();
+    }
 }
 
 std::size_t TextureCache::heldBytes() const {
@@ -219,11 +279,15 @@ std::size_t TextureCache::heldBytes() const {
         bytes += e.mask ? e.mask->alpha.size() : 0;
         bytes += e.kept ? e.kept->pixels.size() * sizeof(Rgba8) : 0;
     }
+    if (uploading_) {
+        bytes +=
+            textureBytes(*uploading_->texture) + uploading_->pixels.pixels.size() * sizeof(Rgba8);
+    }
     return bytes;
 }
 
 void TextureCache::keepWithinBudget() {
-    std::size_t bytes = 0;
+    std::size_t bytes = uploading_ ? textureBytes(*uploading_->texture) : 0;
     std::vector<std::pair<std::uint64_t, Entry*>> reloadable;
     for (auto& [path, e] : sprites_) {
         if (e.texture) {

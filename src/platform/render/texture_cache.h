@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -65,10 +66,11 @@ public:
     /// and, by their files' headers, of at most `mostPixels`).
     void prefetch(const std::vector<Sprite>& sprites,
                   std::size_t mostPixels = std::numeric_limits<std::size_t>::max());
-    /// Turns decoded prefetches into textures, in order, until `budget` is spent (at least
-    /// one a call).
+    /// Turns decoded prefetches into textures, in order, until `budget` is spent. A picture
+    /// goes up a band of rows at a time (at least one band a call), so a large one is spread
+    /// over several calls; it is ready once its last band is up.
     void uploadPrefetched(std::chrono::microseconds budget);
-    /// Whether the sprite's texture is made (or its file is known to be unreadable).
+    /// Whether the sprite's texture is made whole (or its file is known to be unreadable).
     bool ready(const Sprite& sprite) const;
     /// Releases every picture whose path is not in `used`, and cancels their prefetches.
     void keepOnly(const std::set<std::string, std::less<>>& used);
@@ -76,6 +78,8 @@ public:
     /// Marks the start of a drawn frame; textures remember the frame they were last drawn in.
     void beginFrame() { ++frame_; }
     void setBudget(std::size_t bytes) { budget_ = bytes; }
+    /// Pixels in one band of a prefetched picture's upload (whole rows, at least one).
+    void setUploadBand(std::size_t pixels) { uploadBand_ = std::max<std::size_t>(pixels, 1); }
     /// Memory the held pictures take: textures at 4 bytes a pixel, masks and kept pixels.
     std::size_t heldBytes() const;
 
@@ -88,11 +92,26 @@ private:
         std::uint64_t drawnIn = 0;
     };
 
+    /// A prefetched picture going up in bands: its texture is made, rows from `rowsDone` wait.
+    struct Upload {
+        std::string path;
+        std::shared_ptr<Texture> texture;
+        Bitmap pixels;
+        int rowsDone = 0;
+        bool opaque = true;
+    };
+
     Entry& entry(const std::string& path);
+    /// Starts uploading the next decoded prefetch; false when none is waiting.
+    bool startUpload();
+    /// Uploads the next band of `uploading_`, and hands the texture over after the last one.
+    void uploadBand();
     std::filesystem::path fileOf(std::string_view path) const;
     /// Reads the sprite's pixels: kept ones, a prefetch, or the file. None (logged) if unreadable.
     std::optional<Bitmap> pixelsOf(const std::string& path, Entry& e);
     Texture* upload(const std::string& path, Entry& e, const Bitmap& pixels);
+    /// The device could not take the picture: logged, and read as missing from now on.
+    void deviceFailed(const std::string& path, Entry& e);
     void keepWithinBudget();
 
     std::filesystem::path resources_;
@@ -101,7 +120,10 @@ private:
     std::map<std::string, Entry, std::less<>> sprites_;
     std::shared_ptr<Texture> white_;
     PictureLoader loader_;
+    std::optional<Upload> uploading_;
     std::size_t budget_ = kDefaultBudget;
+    // About 1 MiB: a band takes a millisecond or two even on a software GL driver.
+    std::size_t uploadBand_ = std::size_t{1} << 18;
     std::uint64_t frame_ = 0;
 };
 

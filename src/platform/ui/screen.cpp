@@ -20,8 +20,10 @@ constexpr int kFramesBetweenScans = 180;
 constexpr int kMostFramesHeld = 30;
 // Pictures of objects not shown yet are prefetched up to a full screen's size (pixels).
 constexpr std::size_t kLargestPrefetchedLater = 1920 * 1080;
-// Upload time a frame may spend on prefetched pictures.
+// Upload time a drawn frame may spend on prefetched pictures.
 constexpr std::chrono::microseconds kUploadBudget{4000};
+// A frame held for the new scene's pictures draws nothing, so it may spend more on them.
+constexpr std::chrono::microseconds kHeldUploadBudget{10000};
 
 }  // namespace
 
@@ -118,15 +120,18 @@ bool Screen::followPictures(World& world) {
     if (!drawEveryFrame_) {
         return false;
     }
-    textures_.uploadPrefetched(kUploadBudget);
-    std::erase_if(awaited_, [&](const Sprite& s) { return textures_.ready(s); });
     // The very first frame has nothing earlier to show.
-    if (awaited_.empty() || ++framesHeld_ > kMostFramesHeld || !shownOnce_) {
-        awaited_.clear();
-        shownOnce_ = true;
-        return false;
+    const bool holding = shownOnce_ && !awaited_.empty() && framesHeld_ < kMostFramesHeld;
+    textures_.uploadPrefetched(holding ? kHeldUploadBudget : kUploadBudget);
+    std::erase_if(awaited_, [&](const Sprite& s) { return textures_.ready(s); });
+    if (holding) {
+        // Even when the last picture just went up: the first drawn frame gets a time of its own.
+        ++framesHeld_;
+        return true;
     }
-    return true;
+    awaited_.clear();
+    shownOnce_ = true;
+    return false;
 }
 
 bool Screen::render(World& world) {

@@ -162,6 +162,78 @@ TEST_F(TextureCacheTest, PrefetchedPicturesBecomeTexturesWithoutBeingDrawn) {
     EXPECT_EQ(t->width(), 8);
 }
 
+/// The texels of `texture` as drawn 1:1 without blending at the device's top left.
+Bitmap texelsOf(RenderDevice& device, Texture& texture) {
+    const PixelRect area{0, 0, texture.width(), texture.height()};
+    TextureDraw draw;
+    draw.source = area;
+    draw.dest = {0, 0, float(area.w), float(area.h)};
+    draw.blend = BlendMode::None;
+    Bitmap out;
+    EXPECT_TRUE(device.setTarget(nullptr) && device.clear({0, 0, 0, 0}) &&
+                device.draw(texture, draw) && device.readPixels(area, out))
+        << device.lastError();
+    return out;
+}
+
+TEST_F(TextureCacheTest, LargePrefetchesGoUpInBandsAndEndAsTheWholePicture) {
+    Bitmap picture(40, 30);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.at(x, y) = {std::uint8_t(x * 6), std::uint8_t(y * 8), std::uint8_t(x ^ y), 255};
+        }
+    }
+    ASSERT_TRUE(savePng(picture, root / "big.png"));
+    addPicture("other", 8, 8);
+    const auto prefetched = [&](TextureCache& cache, const std::vector<Sprite>& sprites) {
+        cache.prefetch(sprites);
+        for (int i = 0; i < 500 && cache.heldBytes() == 0; ++i) {
+            cache.uploadPrefetched(std::chrono::microseconds(0));
+            ::usleep(2000);
+        }
+    };
+    const Sprite big{"big"};
+
+    TextureCache cache(root, log, device.get());
+    cache.setUploadBand(40 * 7);  // seven rows a band: five bands, the last of two rows
+    prefetched(cache, {big});
+    int calls = 1;
+    for (; !cache.ready(big) && calls < 10; ++calls) {
+        EXPECT_EQ(cache.heldBytes(), 2 * bytes(40, 30))
+            << "the texture and the pixels on their way";
+        cache.uploadPrefetched(std::chrono::microseconds(0));
+    }
+    EXPECT_EQ(calls, 5) << "one band a call on no budget";
+    EXPECT_EQ(cache.heldBytes(), bytes(40, 30)) << "the pixels are let go after the last band";
+    Texture* banded = cache.texture(big);
+    ASSERT_NE(banded, nullptr);
+    EXPECT_TRUE(banded->opaque());
+    EXPECT_EQ(texelsOf(*device, *banded).pixels, picture.pixels);
+
+    // Wanted while on its way: the rest goes up at once, the same picture.
+    TextureCache early(root, log, device.get());
+    early.setUploadBand(40 * 7);
+    prefetched(early, {big});
+    EXPECT_FALSE(early.ready(big));
+    Texture* rushed = early.texture(big);
+    ASSERT_NE(rushed, nullptr);
+    EXPECT_TRUE(early.ready(big));
+    EXPECT_EQ(texelsOf(*device, *rushed).pixels, picture.pixels);
+
+    // Let go of while on its way: nothing of it stays, and the next prefetch goes on.
+    TextureCache dropped(root, log, device.get());
+    dropped.setUploadBand(40 * 7);
+    prefetched(dropped, {big, {"other"}});
+    dropped.keepOnly({"other"});
+    for (int i = 0; i < 500 && !dropped.ready({"other"}); ++i) {
+        dropped.uploadPrefetched(std::chrono::microseconds(0));
+        ::usleep(2000);
+    }
+    EXPECT_TRUE(dropped.ready({"other"}));
+    EXPECT_FALSE(dropped.ready(big));
+    EXPECT_EQ(dropped.heldBytes(), bytes(8, 8));
+}
+
 TEST_F(TextureCacheTest, ASizeLimitedPrefetchLeavesLargerPicturesUntilDrawn) {
     addPicture("Bg/small", 16, 16);
     addPicture("Bg/wide", 64, 16);

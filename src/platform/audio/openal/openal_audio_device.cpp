@@ -19,8 +19,10 @@
 namespace platform {
 namespace {
 
-// Longer clips (the music) are streamed per voice; shorter ones are decoded once and shared.
-constexpr double kStreamedAbove = 10;
+// Longer clips (the music, the rain's loop) are streamed per voice; shorter ones are decoded
+// once and shared. Decoding a clip whole holds up the frame that first plays it: 10 s of Opus
+// took 45-80 ms, in the frame that starts the battle.
+constexpr double kStreamedAbove = 2;
 
 std::string alErrorText(ALenum error) {
     const ALchar* text = alGetString(error);

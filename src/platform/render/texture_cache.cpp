@@ -1,6 +1,7 @@
 #include "platform/render/texture_cache.h"
 
 #include <algorithm>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -119,6 +120,7 @@ Texture* TextureCache::texture(const Sprite& sprite) {
     }
     const std::optional<Bitmap> pixels = pixelsOf(sprite.path, e);
     Texture* made = pixels ? upload(sprite.path, e, *pixels) : nullptr;
+    trimSpares();
     keepWithinBudget();
     return made;
 }
@@ -147,6 +149,7 @@ void TextureCache::setDevice(RenderDevice* device) {
     device_ = device;
     white_.reset();
     uploading_.reset();
+    spares_.clear();
     for (auto& [path, e] : sprites_) {
         e.texture.reset();
         if (!e.kept && !e.mask) {
@@ -174,12 +177,13 @@ void TextureCache::prefetch(const std::vector<Sprite>& sprites, std::size_t most
         if (it != sprites_.end() && (it->second.texture || it->second.missing || it->second.kept)) {
             continue;
         }
-        if (mostPixels != std::numeric_limits<std::size_t>::max()) {
-            // An unreadable header goes through, to be reported as usual.
-            const auto size = pngSize(fileOf(s.path));
-            if (size && std::size_t(size->first) * std::size_t(size->second) > mostPixels) {
-                continue;
-            }
+        // An unreadable header goes through, to be reported as usual.
+        const auto size = pngSize(fileOf(s.path));
+        if (size && std::size_t(size->first) * std::size_t(size->second) > mostPixels) {
+            continue;
+        }
+        if (size) {
+            prefetchSizes_[s.path] = *size;
         }
         loader_.request(s.path, fileOf(s.path));
     }
@@ -204,6 +208,7 @@ bool TextureCache::startUpload() {
         if (!pixels) {
             continue;
         }
+        prefetchSizes_.erase(path);
         Entry& e = entry(path);
         if (e.texture || e.missing) {
             continue;
@@ -214,15 +219,16 @@ bool TextureCache::startUpload() {
             continue;
         }
         Bitmap& picture = **pixels;
-        std::shared_ptr<Texture> texture =
-            device_->createTexture(picture.width, picture.height, TextureUse::Static, true);
+        std::shared_ptr<Texture> texture = textureOfSize({picture.width, picture.height});
         if (!texture) {
             deviceFailed(path, e);
             continue;
         }
         uploading_ = Upload{path, std::move(texture), std::move(picture)};
+        trimSpares();
         return true;
     }
+    trimSpares();
     return false;
 }
 
@@ -260,16 +266,51 @@ bool TextureCache::ready(const Sprite& sprite) const {
 }
 
 void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
+    std::erase_if(prefetchSizes_, [&](const auto& p) { return used.count(p.first) == 0; });
     for (auto it = sprites_.begin(); it != sprites_.end();) {
-        const Entry& e = it->second;
+        Entry& e = it->second;
         // Unreadable files stay known, so that each is logged once.
         const bool keep = e.kept || e.missing || used.count(it->first) > 0;
+        if (!keep && e.texture && e.texture.use_count() == 1) {
+            spares_.push_back(std::move(e.texture));
+        }
         it = keep ? std::next(it) : sprites_.erase(it);
     }
     loader_.forgetUnless([&](const std::string& path) { return used.count(path) > 0; });
     if (uploading_ && used.count(uploading_->path) == 0) {
         uploading_.reset();
     }
+    trimSpares();
+}
+
+void TextureCache::trimSpares() {
+    std::multiset<Size> wanted;
+    for (const auto& [path, size] : prefetchSizes_) {
+        const auto it = sprites_.find(path);
+        if (it == sprites_.end() || !(it->second.texture || it->second.missing)) {
+            wanted.insert(size);
+        }
+    }
+    std::erase_if(spares_, [&](const std::shared_ptr<Texture>& t) {
+        const auto it = wanted.find({t->width(), t->height()});
+        if (it == wanted.end()) {
+            return true;
+        }
+        wanted.erase(it);
+        return false;
+    });
+}
+
+std::shared_ptr<Texture> TextureCache::textureOfSize(Size size) {
+    const auto spare = std::find_if(spares_.begin(), spares_.end(), [&](const auto& t) {
+        return t->width() == size.first && t->height() == size.second;
+    });
+    if (spare == spares_.end()) {
+        return device_->createTexture(size.first, size.second, TextureUse::Static, true);
+    }
+    std::shared_ptr<Texture> texture = std::move(*spare);
+    spares_.erase(spare);
+    return texture;
 }
 
 std::size_t TextureCache::heldBytes() const {
@@ -282,6 +323,9 @@ std::size_t TextureCache::heldBytes() const {
     if (uploading_) {
         bytes +=
             textureBytes(*uploading_->texture) + uploading_->pixels.pixels.size() * sizeof(Rgba8);
+    }
+    for (const auto& spare : spares_) {
+        bytes += textureBytes(*spare);
     }
     return bytes;
 }

@@ -72,7 +72,10 @@ public:
     void uploadPrefetched(std::chrono::microseconds budget);
     /// Whether the sprite's texture is made whole (or its file is known to be unreadable).
     bool ready(const Sprite& sprite) const;
-    /// Releases every picture whose path is not in `used`, and cancels their prefetches.
+    /// Releases every picture whose path is not in `used`, and cancels their prefetches. A
+    /// released texture the size of a prefetched picture not yet up is kept for that picture
+    /// instead of making another: a large texture takes a software GL driver tens of
+    /// milliseconds to make. Call it after the scene's prefetches.
     void keepOnly(const std::set<std::string, std::less<>>& used);
 
     /// Marks the start of a drawn frame; textures remember the frame they were last drawn in.
@@ -102,6 +105,12 @@ private:
     };
 
     Entry& entry(const std::string& path);
+    using Size = std::pair<int, int>;
+
+    /// A released texture of `size` kept for a prefetch on its way, or a new one.
+    std::shared_ptr<Texture> textureOfSize(Size size);
+    /// Lets go of kept textures that no prefetch on its way can take.
+    void trimSpares();
     /// Starts uploading the next decoded prefetch; false when none is waiting.
     bool startUpload();
     /// Uploads the next band of `uploading_`, and hands the texture over after the last one.
@@ -121,6 +130,9 @@ private:
     std::shared_ptr<Texture> white_;
     PictureLoader loader_;
     std::optional<Upload> uploading_;
+    // Sizes of prefetched pictures not yet up, from their files' headers.
+    std::map<std::string, Size, std::less<>> prefetchSizes_;
+    std::vector<std::shared_ptr<Texture>> spares_;
     std::size_t budget_ = kDefaultBudget;
     // About 1 MiB: a band takes a millisecond or two even on a software GL driver.
     std::size_t uploadBand_ = std::size_t{1} << 18;

@@ -102,16 +102,19 @@ bool Screen::followPictures(World& world) {
                 used.insert(s.path);
             }
         }
+        // Prefetches first, so that released textures of their sizes are kept for them.
+        if (sceneChanged && drawEveryFrame_) {
+            textures_.prefetch(pictures.shown);
+            // Pictures wider than the screen on objects not shown (a street's dressings for
+            // other story steps) are rarely shown later; they wait until drawn.
+            textures_.prefetch(pictures.later, kLargestPrefetchedLater);
+        }
         textures_.keepOnly(used);
         if (sceneChanged) {
             returnFreedMemory();
         }
         framesSinceScan_ = 0;
         if (sceneChanged && drawEveryFrame_) {
-            textures_.prefetch(pictures.shown);
-            // Pictures wider than the screen on objects not shown (a street's dressings for
-            // other story steps) are rarely shown later; they wait until drawn.
-            textures_.prefetch(pictures.later, kLargestPrefetchedLater);
             awaited_ = std::move(pictures.shown);
             framesHeld_ = 0;
         }

@@ -234,6 +234,71 @@ TEST_F(TextureCacheTest, LargePrefetchesGoUpInBandsAndEndAsTheWholePicture) {
     EXPECT_EQ(dropped.heldBytes(), bytes(8, 8));
 }
 
+/// The software device, counting the textures made on it.
+class CountingDevice : public RenderDevice {
+public:
+    explicit CountingDevice(RenderDevice& inner) : inner_(inner) {}
+    int made = 0;
+
+    PixelRect outputSize() const override { return inner_.outputSize(); }
+    bool software() const override { return true; }
+    std::shared_ptr<Texture> createTexture(int w, int h, TextureUse use, bool linear) override {
+        ++made;
+        return inner_.createTexture(w, h, use, linear);
+    }
+    bool updateTexture(Texture& t, PixelRect area, const Rgba8* pixels, int perRow) override {
+        return inner_.updateTexture(t, area, pixels, perRow);
+    }
+    bool setTarget(Texture* target) override { return inner_.setTarget(target); }
+    bool setViewport(PixelRect area) override { return inner_.setViewport(area); }
+    bool clear(Rgba8 color) override { return inner_.clear(color); }
+    bool draw(Texture& t, const TextureDraw& d) override { return inner_.draw(t, d); }
+    bool fillRect(FloatRect area, Rgba8 color, BlendMode blend) override {
+        return inner_.fillRect(area, color, blend);
+    }
+    bool readPixels(PixelRect area, Bitmap& out) override { return inner_.readPixels(area, out); }
+    void present() override {}
+
+protected:
+    bool applyClip(const PixelRect*) override { return true; }
+
+private:
+    RenderDevice& inner_;
+};
+
+TEST_F(TextureCacheTest, AReleasedTextureIsMadeIntoAPrefetchOfItsSize) {
+    addPicture("old", 16, 8);
+    addPicture("other", 8, 8);
+    Bitmap same(16, 8, {10, 20, 30, 255});
+    ASSERT_TRUE(savePng(same, root / "same.png"));
+    CountingDevice counting(*device);
+    TextureCache cache(root, log, &counting);
+    ASSERT_NE(cache.texture({"old"}), nullptr);
+    ASSERT_NE(cache.texture({"other"}), nullptr);
+    EXPECT_EQ(counting.made, 2);
+
+    cache.prefetch({{"same"}});
+    cache.keepOnly({"same"});
+    EXPECT_EQ(cache.heldBytes(), bytes(16, 8)) << "old is kept for same; other is let go";
+    for (int i = 0; i < 500 && !cache.ready({"same"}); ++i) {
+        cache.uploadPrefetched(std::chrono::microseconds(100000));
+        ::usleep(2000);
+    }
+    ASSERT_TRUE(cache.ready({"same"}));
+    EXPECT_EQ(counting.made, 2) << "same went up into old's texture";
+    EXPECT_EQ(cache.heldBytes(), bytes(16, 8));
+    Texture* reused = cache.texture({"same"});
+    ASSERT_NE(reused, nullptr);
+    EXPECT_TRUE(reused->opaque()) << "old was half clear";
+    EXPECT_EQ(texelsOf(*device, *reused).pixels, same.pixels);
+
+    // With no prefetch of its size on the way, a released texture goes at once.
+    addPicture("small", 4, 4);
+    cache.prefetch({{"small"}});
+    cache.keepOnly({"small"});
+    EXPECT_EQ(cache.heldBytes(), 0u);
+}
+
 TEST_F(TextureCacheTest, ASizeLimitedPrefetchLeavesLargerPicturesUntilDrawn) {
     addPicture("Bg/small", 16, 16);
     addPicture("Bg/wide", 64, 16);

@@ -96,11 +96,18 @@ std::vector<std::string> PictureLoader::ready() {
     return keys;
 }
 
+void PictureLoader::setTakenBytes(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    takenBytes_ = bytes;
+    wake_.notify_one();
+}
+
 void PictureLoader::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] {
-            return stopping_ || (!queue_.empty() && decodedBytes_ < kMostDecodedAhead);
+            return stopping_ ||
+                   (!queue_.empty() && decodedBytes_ + takenBytes_ < kMostDecodedAhead);
         });
         if (stopping_) {
             releaseDecoderThreadState();

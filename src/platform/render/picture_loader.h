@@ -55,6 +55,10 @@ public:
         wake_.notify_one();
     }
 
+    /// Bytes of decoded pictures taken but still held by the caller (a picture going up in
+    /// bands): they count with those waiting, so no large picture is decoded beside it.
+    void setTakenBytes(std::size_t bytes);
+
     /// Decoded pictures waiting to be taken above this hold the next decode back.
     static constexpr std::size_t kMostDecodedAhead = std::size_t{8} << 20;
 
@@ -83,7 +87,8 @@ private:
     std::deque<Job> queue_;
     std::deque<Done> done_;
     std::size_t decodedBytes_ = 0;  // of done_
-    std::string decoding_;          // the key on the thread now; empty when idle
+    std::size_t takenBytes_ = 0;
+    std::string decoding_;  // the key on the thread now; empty when idle
     bool stopping_ = false;
     bool noThread_ = false;
     std::thread thread_;

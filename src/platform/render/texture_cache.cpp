@@ -148,7 +148,7 @@ Texture* TextureCache::white() {
 void TextureCache::setDevice(RenderDevice* device) {
     device_ = device;
     white_.reset();
-    uploading_.reset();
+    endUpload();
     spares_.clear();
     for (auto& [path, e] : sprites_) {
         e.texture.reset();
@@ -225,6 +225,7 @@ bool TextureCache::startUpload() {
             continue;
         }
         uploading_ = Upload{path, std::move(texture), std::move(picture)};
+        loader_.setTakenBytes(uploading_->pixels.pixels.size() * sizeof(Rgba8));
         trimSpares();
         return true;
     }
@@ -242,7 +243,7 @@ void TextureCache::uploadBand() {
     if (left > 0) {
         if (!device_->updateTexture(*u.texture, {0, u.rowsDone, width, rows}, first, width)) {
             deviceFailed(u.path, entry(u.path));
-            uploading_.reset();
+            endUpload();
             return;
         }
         u.opaque = u.opaque && allOpaque(first, std::size_t(rows) * width);
@@ -254,7 +255,7 @@ void TextureCache::uploadBand() {
     Entry& e = entry(u.path);
     e.texture = std::move(u.texture);
     e.texture->setOpaque(u.opaque);
-    uploading_.reset();
+    endUpload();
 }
 
 bool TextureCache::ready(const Sprite& sprite) const {
@@ -278,7 +279,7 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
     }
     loader_.forgetUnless([&](const std::string& path) { return used.count(path) > 0; });
     if (uploading_ && used.count(uploading_->path) == 0) {
-        uploading_.reset();
+        endUpload();
     }
     trimSpares();
 }
@@ -291,14 +292,21 @@ void TextureCache::trimSpares() {
             wanted.insert(size);
         }
     }
+    // One at most: each waits for its picture's decode, and the old scene's pictures would
+    // otherwise stay beside the new ones'.
     std::erase_if(spares_, [&](const std::shared_ptr<Texture>& t) {
         const auto it = wanted.find({t->width(), t->height()});
         if (it == wanted.end()) {
             return true;
         }
-        wanted.erase(it);
+        wanted.clear();
         return false;
     });
+}
+
+void TextureCache::endUpload() {
+    uploading_.reset();
+    loader_.setTakenBytes(0);
 }
 
 std::shared_ptr<Texture> TextureCache::textureOfSize(Size size) {

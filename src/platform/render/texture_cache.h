@@ -74,8 +74,8 @@ public:
     bool ready(const Sprite& sprite) const;
     /// Releases every picture whose path is not in `used`, and cancels their prefetches. A
     /// released texture the size of a prefetched picture not yet up is kept for that picture
-    /// instead of making another: a large texture takes a software GL driver tens of
-    /// milliseconds to make. Call it after the scene's prefetches.
+    /// (one texture at most) instead of making another: a large texture takes a software GL driver
+    /// tens of milliseconds to make. Call it after the scene's prefetches.
     void keepOnly(const std::set<std::string, std::less<>>& used);
 
     /// Marks the start of a drawn frame; textures remember the frame they were last drawn in.
@@ -109,8 +109,9 @@ private:
 
     /// A released texture of `size` kept for a prefetch on its way, or a new one.
     std::shared_ptr<Texture> textureOfSize(Size size);
-    /// Lets go of kept textures that no prefetch on its way can take.
+    /// Lets go of kept textures that no prefetch on its way can take, keeping one at most.
     void trimSpares();
+    void endUpload();
     /// Starts uploading the next decoded prefetch; false when none is waiting.
     bool startUpload();
     /// Uploads the next band of `uploading_`, and hands the texture over after the last one.

@@ -352,6 +352,11 @@ TEST_F(TextureCacheTest, TheLoaderDecodesLargePicturesOneAtATime) {
         const auto picture = loader.takeIfReady(name);
         ASSERT_TRUE(picture && *picture);
         EXPECT_EQ((*picture)->width, side);
+        // Taken but still held (going up in bands), it holds the next back as well.
+        loader.setTakenBytes((*picture)->pixels.size() * sizeof(Rgba8));
+        ::usleep(100000);
+        EXPECT_TRUE(loader.ready().empty()) << "after " << name;
+        loader.setTakenBytes(0);
     }
 }
 

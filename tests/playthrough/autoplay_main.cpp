@@ -3,11 +3,13 @@
 // (origin top left), for tools/x-pointer.py to perform on the X server. The game reads them
 // back from the window like any mouse.
 //
-//   zhuxi-autoplay [--whole-game] [--frame-log FILE] [--window WxH] --data-dir DIR
-//       | tools/x-pointer.py
+//   zhuxi-autoplay [--whole-game] [--frame-log FILE] [--window WxH] [--fixed-step]
+//       --data-dir DIR | tools/x-pointer.py
 //
 // It plays chapter one, or with --whole-game the story to the end and back to the title.
 // --frame-log writes the run's memory once a second and its slow frames to FILE.
+// --fixed-step steps every frame by 1/60 s without waiting for the display, as fast as the
+// machine draws.
 
 #include <algorithm>
 #include <cstdio>
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
     }
     const Options& options = parsed.options;
 
-    test::WindowGame game(options, "zhuxi-autoplay");
+    test::WindowGame game(options, "zhuxi-autoplay", !options.fixedStep);
     if (!game.ok()) {
         return 1;
     }
@@ -79,14 +81,15 @@ int main(int argc, char** argv) {
     std::vector<platform::InputEvent> events;
     constexpr double kLimit = 60 * 60;
     while (played < kLimit && !done(world) && !world.quitRequested() && !window->closeRequested()) {
-        const float dt = clock.next();
+        const float dt = options.fixedStep ? 1.0f / 60 : clock.next();
         if (frameLog) {
             frameLog->frameStart();
         }
         session->step(dt);
         played += dt;
         if (frameLog) {
-            frameLog->frameEnd(played, world.activeSceneName());
+            frameLog->frameEnd(played, world.activeSceneName(),
+                               *world.service<platform::TextureCache>(), session->screen());
         }
         events.clear();
         bot.poll(played, events);

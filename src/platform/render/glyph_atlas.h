@@ -28,6 +28,8 @@ public:
 
     /// How many glyphs have been rasterised so far.
     std::size_t rasterised() const { return rasterised_; }
+    /// How many pages (textures of pageSize x pageSize) the glyphs take.
+    std::size_t pageCount() const { return pages_.size(); }
     const std::string& lastError() const { return device_.lastError(); }
 
 private:

@@ -102,6 +102,11 @@ void PictureLoader::setTakenBytes(std::size_t bytes) {
     wake_.notify_one();
 }
 
+bool PictureLoader::idle() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty() && done_.empty() && decoding_.empty();
+}
+
 void PictureLoader::work() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -37,6 +37,8 @@ public:
     /// Keys that are decoded and waiting to be taken, in the order they were requested.
     /// Without a thread, each call first decodes the next queued picture here.
     std::vector<std::string> ready();
+    /// Whether nothing is queued, being decoded, or decoded and waiting to be taken.
+    bool idle() const;
     /// Forgets every key not in `keep` (queued or decoded).
     template <class Keep>
     void forgetUnless(Keep keep) {

@@ -338,6 +338,18 @@ std::size_t TextureCache::heldBytes() const {
     return bytes;
 }
 
+std::vector<std::pair<std::string, std::size_t>> TextureCache::textures() const {
+    std::vector<std::pair<std::string, std::size_t>> held;
+    for (const auto& [path, e] : sprites_) {
+        if (e.texture) {
+            held.emplace_back(path, textureBytes(*e.texture));
+        }
+    }
+    std::stable_sort(held.begin(), held.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return held;
+}
+
 void TextureCache::keepWithinBudget() {
     std::size_t bytes = uploading_ ? textureBytes(*uploading_->texture) : 0;
     std::vector<std::pair<std::uint64_t, Entry*>> reloadable;

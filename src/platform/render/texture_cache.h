@@ -70,6 +70,8 @@ public:
     /// goes up a band of rows at a time (at least one band a call), so a large one is spread
     /// over several calls; it is ready once its last band is up.
     void uploadPrefetched(std::chrono::microseconds budget);
+    /// Whether prefetched pictures are still being decoded or waiting to be uploaded.
+    bool prefetching() const { return !loader_.idle() || uploading_.has_value(); }
     /// Whether the sprite's texture is made whole (or its file is known to be unreadable).
     bool ready(const Sprite& sprite) const;
     /// Releases every picture whose path is not in `used`, and cancels their prefetches. A
@@ -85,6 +87,8 @@ public:
     void setUploadBand(std::size_t pixels) { uploadBand_ = std::max<std::size_t>(pixels, 1); }
     /// Memory the held pictures take: textures at 4 bytes a pixel, masks and kept pixels.
     std::size_t heldBytes() const;
+    /// The pictures on the device as textures: path and bytes (4 a pixel), largest first.
+    std::vector<std::pair<std::string, std::size_t>> textures() const;
 
 private:
     struct Entry {

@@ -24,6 +24,10 @@ constexpr std::size_t kLargestPrefetchedLater = 1920 * 1080;
 constexpr std::chrono::microseconds kUploadBudget{4000};
 // A frame held for the new scene's pictures draws nothing, so it may spend more on them.
 constexpr std::chrono::microseconds kHeldUploadBudget{10000};
+// Frames after a scene change before freed memory is handed back: the frames around the
+// change are the busiest, and the old scene's textures go only once a frame no longer draws
+// them.
+constexpr int kFramesBeforeReturningMemory = 3;
 
 }  // namespace
 
@@ -110,15 +114,19 @@ bool Screen::followPictures(World& world) {
             textures_.prefetch(pictures.later, kLargestPrefetchedLater);
         }
         textures_.keepOnly(used);
-        if (sceneChanged) {
-            returnFreedMemory();
-        }
         framesSinceScan_ = 0;
+        returnMemoryDue_ = returnMemoryDue_ || sceneChanged;
         if (sceneChanged && drawEveryFrame_) {
             awaited_ = std::move(pictures.shown);
             framesHeld_ = 0;
         }
         pictureScene_ = world.activeSceneName();
+    }
+    // Once the new scene's pictures are in: what the change, the decodes and uploads freed.
+    if (returnMemoryDue_ && framesSinceScan_ >= kFramesBeforeReturningMemory &&
+        !textures_.prefetching()) {
+        returnFreedMemory();
+        returnMemoryDue_ = false;
     }
     if (!drawEveryFrame_) {
         return false;

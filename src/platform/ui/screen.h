@@ -54,6 +54,8 @@ public:
     std::optional<Vec2> pictureSize() const override;
     /// Draws the frame into the device's output now; false when something failed (logged).
     bool render(World& world);
+    /// The glyphs drawn so far; none without a device.
+    const GlyphAtlas* atlas() const { return atlas_.get(); }
 
 private:
     /// Reads the letterbox back into `file`; the error names the file.
@@ -72,6 +74,7 @@ private:
     bool drawEveryFrame_ = true;
     std::string pictureScene_;
     int framesSinceScan_ = 0;
+    bool returnMemoryDue_ = false;
     int framesHeld_ = 0;
     bool shownOnce_ = false;
     std::vector<Sprite> awaited_;

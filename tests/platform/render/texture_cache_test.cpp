@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/render/animator.h"
 #include "platform/render/picture_loader.h"
@@ -84,6 +86,13 @@ TEST_F(TextureCacheTest, APictureIsHeldOnceAsItsTextureAndMasksHoldOnlyAlpha) {
     EXPECT_EQ(mask->at(2, 5), 255);
     EXPECT_EQ(mask->at(7, 5), 0);
     EXPECT_EQ(cache.heldBytes(), bytes(40, 20) + 10 * 10) << "a byte a pixel for the mask";
+
+    ASSERT_NE(cache.texture({"UI/button"}), nullptr);
+    EXPECT_THAT(
+        cache.textures(),
+        ::testing::ElementsAre(std::pair<std::string, std::size_t>{"Bg/wide", bytes(40, 20)},
+                               std::pair<std::string, std::size_t>{"UI/button", bytes(10, 10)}))
+        << "largest first";
 }
 
 TEST_F(TextureCacheTest, PicturesNoOneUsesAreReleasedAndReadAgainWhenNeeded) {
@@ -141,13 +150,16 @@ TEST_F(TextureCacheTest, PrefetchedPicturesBecomeTexturesWithoutBeingDrawn) {
     addPicture("Bg/one", 32, 16);
     addPicture("Bg/two", 16, 16);
     TextureCache cache(root, log, device.get());
+    EXPECT_FALSE(cache.prefetching());
     cache.prefetch({{"Bg/one"}, {"Bg/two"}, {"Bg/none"}});
+    EXPECT_TRUE(cache.prefetching());
     for (int i = 0; i < 500 && !(cache.ready({"Bg/one"}) && cache.ready({"Bg/two"}) &&
                                  cache.ready({"Bg/none"}));
          ++i) {
         cache.uploadPrefetched(std::chrono::microseconds(100000));
         ::usleep(2000);
     }
+    EXPECT_FALSE(cache.prefetching()) << "all uploaded";
     EXPECT_TRUE(cache.ready({"Bg/one"}));
     EXPECT_TRUE(cache.ready({"Bg/two"}));
     EXPECT_TRUE(cache.ready({"Bg/none"})) << "known to be unreadable";
@@ -349,6 +361,7 @@ TEST_F(TextureCacheTest, TheLoaderDecodesLargePicturesOneAtATime) {
         ::usleep(100000);  // time enough to decode another, were it allowed to
         ready = loader.ready();
         ASSERT_EQ(ready, std::vector<std::string>{name});
+        EXPECT_FALSE(loader.idle()) << "decoded, not taken";
         const auto picture = loader.takeIfReady(name);
         ASSERT_TRUE(picture && *picture);
         EXPECT_EQ((*picture)->width, side);
@@ -358,6 +371,7 @@ TEST_F(TextureCacheTest, TheLoaderDecodesLargePicturesOneAtATime) {
         EXPECT_TRUE(loader.ready().empty()) << "after " << name;
         loader.setTakenBytes(0);
     }
+    EXPECT_TRUE(loader.idle()) << "all taken";
 }
 
 TEST_F(TextureCacheTest, LiveObjectsNameTheirPicturesShownOnesFirst) {

@@ -165,9 +165,17 @@ void TextureCache::put(std::string path, Bitmap pixels) {
     sprites_[std::move(path)] = std::move(e);
 }
 
-void TextureCache::prefetch(const std::vector<Sprite>& sprites, std::size_t mostPixels) {
+void TextureCache::prefetch(const std::vector<Sprite>& sprites, std::size_t mostPixels,
+                            std::size_t room) {
     if (!device_) {
         return;
+    }
+    std::size_t taken = 0;
+    for (const Sprite& s : sprites) {
+        const auto it = sprites_.find(s.path);
+        if (it != sprites_.end() && it->second.texture) {
+            taken += textureBytes(*it->second.texture);
+        }
     }
     for (const Sprite& s : sprites) {
         if (s.empty()) {
@@ -179,9 +187,11 @@ void TextureCache::prefetch(const std::vector<Sprite>& sprites, std::size_t most
         }
         // An unreadable header goes through, to be reported as usual.
         const auto size = pngSize(fileOf(s.path));
-        if (size && std::size_t(size->first) * std::size_t(size->second) > mostPixels) {
+        const std::size_t pixels = size ? std::size_t(size->first) * std::size_t(size->second) : 0;
+        if (pixels > mostPixels || taken + pixels * 4 > room) {
             continue;
         }
+        taken += pixels * 4;
         if (size) {
             prefetchSizes_[s.path] = *size;
         }
@@ -255,6 +265,7 @@ void TextureCache::uploadBand() {
     Entry& e = entry(u.path);
     e.texture = std::move(u.texture);
     e.texture->setOpaque(u.opaque);
+    e.drawnIn = frame_;  // as if drawn now, so that it is not the first to give way
     endUpload();
 }
 
@@ -319,6 +330,35 @@ std::shared_ptr<Texture> TextureCache::textureOfSize(Size size) {
     std::shared_ptr<Texture> texture = std::move(*spare);
     spares_.erase(spare);
     return texture;
+}
+
+std::vector<std::string> TextureCache::releaseUndrawn(const std::vector<Sprite>& sprites,
+                                                      std::uint64_t recentFrames,
+                                                      std::size_t room) {
+    std::size_t bytes = 0;
+    std::vector<std::pair<std::uint64_t, decltype(sprites_)::iterator>> old;
+    for (const Sprite& s : sprites) {
+        const auto it = sprites_.find(s.path);
+        if (it == sprites_.end() || !it->second.texture || it->second.kept) {
+            continue;
+        }
+        bytes += textureBytes(*it->second.texture);
+        if (it->second.drawnIn + recentFrames < frame_) {
+            old.emplace_back(it->second.drawnIn, it);
+        }
+    }
+    std::sort(old.begin(), old.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> released;
+    for (auto& [drawn, it] : old) {
+        if (bytes <= room) {
+            break;
+        }
+        bytes -= textureBytes(*it->second.texture);
+        it->second.texture.reset();
+        released.push_back(it->first);
+    }
+    return released;
 }
 
 std::size_t TextureCache::heldBytes() const {

@@ -63,9 +63,11 @@ public:
     Log& log() const { return log_; }
 
     /// Starts decoding these sprites' files off this thread, in this order (those not held
-    /// and, by their files' headers, of at most `mostPixels`).
+    /// and, by their files' headers, of at most `mostPixels`), while these sprites' textures,
+    /// held and coming, take at most `room` bytes.
     void prefetch(const std::vector<Sprite>& sprites,
-                  std::size_t mostPixels = std::numeric_limits<std::size_t>::max());
+                  std::size_t mostPixels = std::numeric_limits<std::size_t>::max(),
+                  std::size_t room = std::numeric_limits<std::size_t>::max());
     /// Turns decoded prefetches into textures, in order, until `budget` is spent. A picture
     /// goes up a band of rows at a time (at least one band a call), so a large one is spread
     /// over several calls; it is ready once its last band is up.
@@ -79,6 +81,11 @@ public:
     /// (one texture at most) instead of making another: a large texture takes a software GL driver
     /// tens of milliseconds to make. Call it after the scene's prefetches.
     void keepOnly(const std::set<std::string, std::less<>>& used);
+    /// Of these sprites (pictures only objects not shown use), releases the ones drawn (or
+    /// prefetched) longest ago, none within the last `recentFrames` drawn frames, until their
+    /// textures take at most `room` bytes. Returns the paths released.
+    std::vector<std::string> releaseUndrawn(const std::vector<Sprite>& sprites,
+                                            std::uint64_t recentFrames, std::size_t room);
 
     /// Marks the start of a drawn frame; textures remember the frame they were last drawn in.
     void beginFrame() { ++frame_; }

@@ -20,6 +20,11 @@ constexpr int kFramesBetweenScans = 180;
 constexpr int kMostFramesHeld = 30;
 // Pictures of objects not shown yet are prefetched up to a full screen's size (pixels).
 constexpr std::size_t kLargestPrefetchedLater = 1920 * 1080;
+// Pictures only objects not shown use (the talk box's portraits of every speaker, a story's
+// next views) are prefetched and kept up to this much; beyond it, the ones not drawn for a
+// while give way, and are read again when shown.
+constexpr std::size_t kRoomForUnshown = std::size_t{24} << 20;
+constexpr std::uint64_t kUnshownDrawnFramesKept = 600;
 // Upload time a drawn frame may spend on prefetched pictures.
 constexpr std::chrono::microseconds kUploadBudget{4000};
 // A frame held for the new scene's pictures draws nothing, so it may spend more on them.
@@ -98,6 +103,14 @@ void Screen::draw(World& world) {
 
 bool Screen::followPictures(World& world) {
     const bool sceneChanged = world.activeSceneName() != pictureScene_;
+    // A new scene's objects start in the frame after it is loaded, and only then do its story
+    // steps hide the groups for other steps: in play its pictures are asked for from then on,
+    // the last frame staying on screen meanwhile.
+    if (sceneChanged && drawEveryFrame_ && shownOnce_ && !startAwaited_) {
+        startAwaited_ = true;
+        return true;
+    }
+    startAwaited_ = false;
     if (sceneChanged || ++framesSinceScan_ >= kFramesBetweenScans) {
         PicturesInUse pictures = picturesInUse(world);
         std::set<std::string, std::less<>> used;
@@ -107,11 +120,21 @@ bool Screen::followPictures(World& world) {
             }
         }
         // Prefetches first, so that released textures of their sizes are kept for them.
-        if (sceneChanged && drawEveryFrame_) {
-            textures_.prefetch(pictures.shown);
+        if (drawEveryFrame_) {
+            if (sceneChanged) {
+                givenWay_.clear();
+                textures_.prefetch(pictures.shown);
+            }
+            for (std::string& path : textures_.releaseUndrawn(
+                     pictures.later, kUnshownDrawnFramesKept, kRoomForUnshown)) {
+                givenWay_.insert(std::move(path));
+            }
             // Pictures wider than the screen on objects not shown (a street's dressings for
-            // other story steps) are rarely shown later; they wait until drawn.
-            textures_.prefetch(pictures.later, kLargestPrefetchedLater);
+            // other story steps) are rarely shown later; they wait until drawn, as do the
+            // ones that gave way in this scene.
+            std::erase_if(pictures.later,
+                          [&](const Sprite& s) { return givenWay_.count(s.path) > 0; });
+            textures_.prefetch(pictures.later, kLargestPrefetchedLater, kRoomForUnshown);
         }
         textures_.keepOnly(used);
         framesSinceScan_ = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,9 +76,11 @@ private:
     std::string pictureScene_;
     int framesSinceScan_ = 0;
     bool returnMemoryDue_ = false;
+    bool startAwaited_ = false;  // a new scene is loaded, its objects not started yet
     int framesHeld_ = 0;
     bool shownOnce_ = false;
     std::vector<Sprite> awaited_;
+    std::set<std::string, std::less<>> givenWay_;  // released for room in this scene
     std::vector<std::filesystem::path> requested_;
     struct Scheduled {
         double seconds;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -144,6 +145,61 @@ TEST_F(TextureCacheTest, OverTheBudgetThePicturesDrawnLongestAgoGiveWay) {
     EXPECT_TRUE(cache.ready({"P1"}));
     EXPECT_TRUE(cache.ready({"P2"}));
     EXPECT_FALSE(cache.ready({"P3"}));
+}
+
+TEST_F(TextureCacheTest, PicturesNotShownGiveWayBeyondTheirRoomDrawnLongestAgoFirst) {
+    for (const char* p : {"U1", "U2", "U3"}) {
+        addPicture(p, 16, 16);
+    }
+    TextureCache cache(root, log, device.get());
+    for (const char* p : {"U1", "U2", "U3"}) {
+        cache.beginFrame();
+        ASSERT_NE(cache.texture({p}), nullptr);
+    }
+    EXPECT_THAT(cache.releaseUndrawn({{"U3"}, {"U2"}, {"U1"}}, 0, 2 * bytes(16, 16)),
+                ::testing::ElementsAre("U1"));
+    EXPECT_FALSE(cache.ready({"U1"}));
+    EXPECT_TRUE(cache.ready({"U2"}));
+    EXPECT_TRUE(cache.ready({"U3"}));
+
+    cache.beginFrame();
+    EXPECT_THAT(cache.releaseUndrawn({{"U2"}, {"U3"}}, 5, 0), ::testing::IsEmpty())
+        << "drawn within the last five frames";
+    EXPECT_THAT(cache.releaseUndrawn({{"U2"}}, 1, 0), ::testing::ElementsAre("U2"))
+        << "only the sprites asked about";
+    EXPECT_TRUE(cache.ready({"U3"}));
+
+    Texture* back = cache.texture({"U1"});
+    ASSERT_NE(back, nullptr) << "read again when drawn";
+    EXPECT_EQ(back->width(), 16);
+}
+
+TEST_F(TextureCacheTest, APrefetchWithinARoomTakesWhatFitsBesideWhatIsHeld) {
+    addPicture("A", 16, 16);
+    addPicture("B", 16, 16);
+    addPicture("C", 8, 8);
+    TextureCache cache(root, log, device.get());
+    for (int frame = 0; frame < 3; ++frame) {
+        cache.beginFrame();
+    }
+    const std::size_t room = bytes(16, 16) + bytes(8, 8);
+    const auto uploadAll = [&] {
+        for (int i = 0; i < 500 && cache.prefetching(); ++i) {
+            cache.uploadPrefetched(std::chrono::microseconds(100000));
+            ::usleep(2000);
+        }
+    };
+    cache.prefetch({{"A"}, {"B"}, {"C"}}, std::numeric_limits<std::size_t>::max(), room);
+    uploadAll();
+    EXPECT_TRUE(cache.ready({"A"}));
+    EXPECT_FALSE(cache.ready({"B"})) << "no room left";
+    EXPECT_TRUE(cache.ready({"C"})) << "a smaller one still fits";
+
+    cache.prefetch({{"B"}, {"A"}, {"C"}}, std::numeric_limits<std::size_t>::max(), room);
+    uploadAll();
+    EXPECT_FALSE(cache.ready({"B"})) << "the held ones take the room";
+    EXPECT_THAT(cache.releaseUndrawn({{"A"}, {"C"}}, 2, 0), ::testing::IsEmpty())
+        << "a prefetched picture counts as drawn when it was uploaded";
 }
 
 TEST_F(TextureCacheTest, PrefetchedPicturesBecomeTexturesWithoutBeingDrawn) {

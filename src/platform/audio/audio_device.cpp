@@ -165,6 +165,7 @@ VoiceHandle AudioDevice::start(int voice, ClipId clip, const VoiceRequest& reque
     v.clip = clip;
     v.group = s.group;
     v.volume = s.volume;
+    v.pitch = s.pitch;
     return {voice, v.generation};
 }
 
@@ -216,9 +217,14 @@ void AudioDevice::setPosition(VoiceHandle voice, double seconds) {
     }
 }
 
+// A setting that does not change what a voice has is not passed on: a fade sets the volume every
+// frame, and on the web each backend call crosses into the page's audio graph.
 void AudioDevice::setVolume(VoiceHandle voice, float volume) {
     if (live(voice)) {
         Voice& v = voices_[static_cast<std::size_t>(voice.index)];
+        if (v.volume == clampVolume(volume)) {
+            return;
+        }
         v.volume = clampVolume(volume);
         setVoiceGain(voice.index, sourceGain(v.volume, mixer_.groupDb(v.group)));
     }
@@ -226,7 +232,12 @@ void AudioDevice::setVolume(VoiceHandle voice, float volume) {
 
 void AudioDevice::setPitch(VoiceHandle voice, float pitch) {
     if (live(voice)) {
-        setVoicePitch(voice.index, clampPitch(pitch));
+        Voice& v = voices_[static_cast<std::size_t>(voice.index)];
+        if (v.pitch == clampPitch(pitch)) {
+            return;
+        }
+        v.pitch = clampPitch(pitch);
+        setVoicePitch(voice.index, v.pitch);
     }
 }
 
@@ -239,6 +250,9 @@ void AudioDevice::setLoop(VoiceHandle voice, bool loop) {
 void AudioDevice::setGroup(VoiceHandle voice, AudioGroup group) {
     if (live(voice)) {
         Voice& v = voices_[static_cast<std::size_t>(voice.index)];
+        if (v.group == group) {
+            return;
+        }
         v.group = group;
         setVoiceGain(voice.index, sourceGain(v.volume, mixer_.groupDb(v.group)));
     }

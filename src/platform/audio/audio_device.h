@@ -215,6 +215,7 @@ private:
         ClipId clip = 0;
         AudioGroup group = AudioGroup::Se;
         float volume = 1;
+        float pitch = 1;
     };
 
     const Voice* live(VoiceHandle handle) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "platform/audio/audio_fixture.h"
 #include "platform/audio/null/null_audio_device.h"
+#include "platform/audio/silent_voices.h"
 #include "platform/content/content_loader.h"
 
 namespace platform::audio_test {
@@ -154,6 +156,93 @@ TEST_F(NullAudio, VolumeAndPitchReachTheSoundingVoice) {
     EXPECT_FLOAT_EQ(s.volume(), 1);
     s.setPitch(-2);
     EXPECT_FLOAT_EQ(s.pitch(), 0) << "no reverse play";
+}
+
+/// Silent voices that count the settings that reach them.
+class CountingDevice final : public AudioDevice {
+public:
+    explicit CountingDevice(const AudioDeviceConfig& config)
+        : AudioDevice(config, kMaxVoices), voices_(kMaxVoices) {}
+
+    int gainSets = 0;
+    int pitchSets = 0;
+
+    std::string_view backendName() const override { return "counting"; }
+    float backendListenerGain() const override { return listenerGain(); }
+    AudioOutputInfo outputInfo() const override { return {"none", 0, 0, -1}; }
+
+private:
+    bool startVoice(int voice, const VoiceStart& start) override {
+        voices_.start(voice, start.offset, start.info->length(), start.gain, start.pitch,
+                      start.loop);
+        return true;
+    }
+    void stopVoice(int voice) override { voices_.stop(voice); }
+    bool voicePlaying(int voice) const override { return voices_.playing(voice); }
+    double voicePosition(int voice) const override { return voices_.position(voice); }
+    void setVoicePosition(int voice, double seconds) override {
+        voices_.setPosition(voice, seconds);
+    }
+    void setVoiceGain(int voice, float gain) override {
+        ++gainSets;
+        voices_.setGain(voice, gain);
+    }
+    void setVoicePitch(int voice, float pitch) override {
+        ++pitchSets;
+        voices_.setPitch(voice, pitch);
+    }
+    void setVoiceLoop(int voice, bool loop) override { voices_.setLoop(voice, loop); }
+    float voiceGain(int voice) const override { return voices_.gain(voice); }
+    float voicePitch(int voice) const override { return voices_.pitch(voice); }
+    bool voiceLoops(int voice) const override { return voices_.loops(voice); }
+
+    SilentVoices voices_;
+};
+
+TEST(AudioSettings, OnlyAChangedVolumePitchOrGroupReachesTheBackend) {
+    TempContent content;
+    AudioWorld audio{content.root(), [](const AudioDeviceConfig& c) {
+                         return std::make_unique<CountingDevice>(c);
+                     }};
+    auto& device = static_cast<CountingDevice&>(audio.device());
+    content.addWav("Music/BGM/Long", 5);
+    AudioSource& s = audio.addSource("Bgm", "Music/BGM/Long", AudioGroup::Bgm);
+    s.setVolume(0.5f);
+    s.setPitch(1.25f);
+    s.play();
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int gainSets;
+        int pitchSets;
+    };
+    const std::vector<Case> cases = {
+        {"the same volume", [&] { s.setVolume(0.5f); }, 0, 0},
+        {"a new volume", [&] { s.setVolume(0.25f); }, 1, 0},
+        {"the same pitch", [&] { s.setPitch(1.25f); }, 0, 0},
+        {"a new pitch", [&] { s.setPitch(2); }, 0, 1},
+        {"the same group", [&] { s.setOutput(AudioGroup::Bgm); }, 0, 0},
+        {"a new group", [&] { s.setOutput(AudioGroup::Se); }, 1, 0},
+        {"above the top, then the top again",
+         [&] {
+             s.setVolume(3);
+             s.setVolume(1);
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.gainSets = 0;
+        device.pitchSets = 0;
+        c.set();
+        EXPECT_EQ(device.gainSets, c.gainSets);
+        EXPECT_EQ(device.pitchSets, c.pitchSets);
+    }
+    const auto voices = audio.voicesOf(s);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_FLOAT_EQ(voices[0].volume, 1);
+    EXPECT_FLOAT_EQ(voices[0].pitch, 2);
+    EXPECT_EQ(voices[0].group, AudioGroup::Se);
 }
 
 TEST_F(NullAudio, GroupLevelInDbSetsTheGainOfItsVoicesUnderTheListenerHeadroom) {

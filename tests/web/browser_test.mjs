@@ -199,7 +199,20 @@ const cases = {
         setTimeout(() => { clearInterval(look); c.master.disconnect(listener); done(peak); }, 1500);
       })`);
     expect(heard > 0.01 && heard < 0.8913, 'after the shaper the loudest sample is ' + heard);
-    return 'loudest sample after the shaper ' + heard.toFixed(3);
+    // The title's music is played by the worklet, off the main thread: it reports a level, and
+    // stops rendering while the page is hidden (the context suspended), then goes on.
+    const level = await p.read('Module.musicLevel ? Module.musicLevel() : null');
+    expect(level && level.rms > 0.005 && level.rendered > 0, 'the music worklet is silent: ' + JSON.stringify(level));
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await p.waitFor('document.visibilityState === "hidden" && Module.audioStates().every((s) => s !== "running")', 5000, 'the page hidden');
+    const hidden = await p.read('Module.musicLevel().rendered');
+    await sleep(600);
+    expect(await p.read('Module.musicLevel().rendered') === hidden, 'the music went on while the page was hidden');
+    await p.page.bringToFront();
+    await p.waitFor(`Module.musicLevel().rendered > ${hidden} + 9600 && Module.musicLevel().rms > 0.005`, 5000, 'the music after the page came back');
+    await other.close();
+    return 'loudest sample after the shaper ' + heard.toFixed(3) + ', music RMS ' + level.rms.toFixed(4);
   },
 
   async stickWalksToTheNextMap(base, browser) {

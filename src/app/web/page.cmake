@@ -58,10 +58,13 @@ endforeach()
 find_program(BROTLI brotli REQUIRED)
 find_program(GZIP gzip REQUIRED)
 set(compressed "")
-foreach(file IN ITEMS ${site}/zhuxi.js ${site}/zhuxi.wasm ${packages} ${copied})
-    # The program's two files are the link's; naming the target waits for it.
+foreach(file IN ITEMS ${site}/zhuxi.js ${site}/zhuxi.wasm ${site}/music_decoder.js
+                      ${site}/music_decoder.wasm ${packages} ${copied})
+    # The programs' files are their links'; naming the target waits for it.
     if(file MATCHES "/zhuxi\\.(js|wasm)$")
         set(made_by zhuxi)
+    elseif(file MATCHES "/music_decoder\\.(js|wasm)$")
+        set(made_by zhuxi_music_decoder)
     else()
         set(made_by ${file})
     endif()
@@ -76,5 +79,5 @@ endforeach()
 # that a changed game replaces the cached one.
 add_custom_target(zhuxi_page ALL
     COMMAND ${Python3_EXECUTABLE} ${page_dir}/write_worker.py ${page_dir}/sw.js ${site}
-    DEPENDS zhuxi ${packages} ${icons} ${copied} ${compressed} ${page_dir}/write_worker.py ${page_dir}/sw.js
+    DEPENDS zhuxi zhuxi_music_player ${packages} ${icons} ${copied} ${compressed} ${page_dir}/write_worker.py ${page_dir}/sw.js
     COMMENT "Writing the offline worker")

@@ -15,6 +15,9 @@
 #include "platform/audio/silent_voices.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/log/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/web/worklet_stream.h"
+#endif
 
 namespace platform {
 namespace {
@@ -28,6 +31,15 @@ std::string alErrorText(ALenum error) {
     const ALchar* text = alGetString(error);
     return text ? text : "OpenAL error " + std::to_string(error);
 }
+
+#ifdef __EMSCRIPTEN__
+// On the web the streamed voices are decoded and played off the main thread, in the page's
+// music worker and audio worklet; the web's OpenAL would decode and queue them in the frame. The
+// worklet is on OpenAL's audio context, so pausing the device (suspending it) holds them too.
+using StreamedVoice = WorkletStream;
+#else
+using StreamedVoice = OpenAlStream;
+#endif
 
 // The offline mix's rate: the one the music is made at (Opus plays at 48 kHz) and the live
 // output asks for first, so that the music is mixed sample for sample, where OpenAL's resampler
@@ -166,7 +178,7 @@ public:
 private:
     void attach(OpenedOutput output) {
         al_ = std::move(output.al);
-        streams_ = std::vector<OpenAlStream>(al_.sources.size());
+        streams_ = std::vector<StreamedVoice>(al_.sources.size());
         mix_ = std::move(output.mix);
         info_ = std::move(output.info);
         devicePause_ = devicePauseFunction("alcDevicePauseSOFT");
@@ -226,17 +238,22 @@ private:
     }
 
     bool startStream(int voice, const VoiceStart& start) {
+        StreamedVoice& stream = streams_[static_cast<std::size_t>(voice)];
+        const auto frame = static_cast<std::int64_t>(start.offset * start.info->sampleRate);
+#ifdef __EMSCRIPTEN__
+        Result<void> started =
+            stream.start(voice, *start.info, frame, start.loop, start.gain, start.pitch);
+#else
         auto in = openClipStream(start.info->file);
         if (!in) {
             log().error("audio clip \"" + start.info->path + "\" not played: " + in.error());
             return false;
         }
-        OpenAlStream& stream = streams_[static_cast<std::size_t>(voice)];
         const ALuint s = source(voice);
         alSourcef(s, AL_GAIN, start.gain);
         alSourcef(s, AL_PITCH, start.pitch);
-        const auto frame = static_cast<std::int64_t>(start.offset * start.info->sampleRate);
         Result<void> started = stream.start(s, std::move(*in), frame, start.loop);
+#endif
         if (!started) {
             log().error("audio clip \"" + start.info->path + "\" not played: " + started.error());
         }
@@ -279,12 +296,12 @@ private:
         return true;
     }
 
-    OpenAlStream* stream(int voice) {
-        OpenAlStream& s = streams_[static_cast<std::size_t>(voice)];
+    StreamedVoice* stream(int voice) {
+        StreamedVoice& s = streams_[static_cast<std::size_t>(voice)];
         return s.active() ? &s : nullptr;
     }
-    const OpenAlStream* stream(int voice) const {
-        const OpenAlStream& s = streams_[static_cast<std::size_t>(voice)];
+    const StreamedVoice* stream(int voice) const {
+        const StreamedVoice& s = streams_[static_cast<std::size_t>(voice)];
         return s.active() ? &s : nullptr;
     }
 
@@ -317,6 +334,8 @@ private:
         mix_->file->write(mixBuffer_);
     }
 
+#ifndef __EMSCRIPTEN__
+    // (The web's streamed voices keep themselves fed.)
     void pump() override {
         if (silent_) {
             return;
@@ -327,6 +346,7 @@ private:
             }
         }
     }
+#endif
 
     void stopVoice(int voice) override {
         if (silent_) {
@@ -341,7 +361,7 @@ private:
         if (silent_) {
             return silent_->playing(voice);
         }
-        if (const OpenAlStream* s = stream(voice)) {
+        if (const StreamedVoice* s = stream(voice)) {
             return s->playing();
         }
         ALint state = AL_STOPPED;
@@ -353,7 +373,7 @@ private:
         if (silent_) {
             return silent_->position(voice);
         }
-        if (const OpenAlStream* s = stream(voice)) {
+        if (const StreamedVoice* s = stream(voice)) {
             return s->position();
         }
         ALfloat seconds = 0;
@@ -366,7 +386,7 @@ private:
             silent_->setPosition(voice, seconds);
             return;
         }
-        if (OpenAlStream* s = stream(voice)) {
+        if (StreamedVoice* s = stream(voice)) {
             const auto frame = static_cast<std::int64_t>(seconds * s->sampleRate());
             if (Result<void> sought = s->seek(frame); !sought) {
                 log().error("audio: a streamed clip cannot move: " + sought.error());
@@ -381,11 +401,19 @@ private:
             silent_->setGain(voice, gain);
             return;
         }
+        if (StreamedVoice* s = stream(voice)) {
+            s->setGain(gain);
+            return;
+        }
         alSourcef(source(voice), AL_GAIN, gain);
     }
     void setVoicePitch(int voice, float pitch) override {
         if (silent_) {
             silent_->setPitch(voice, pitch);
+            return;
+        }
+        if (StreamedVoice* s = stream(voice)) {
+            s->setPitch(pitch);
             return;
         }
         alSourcef(source(voice), AL_PITCH, pitch);
@@ -395,7 +423,7 @@ private:
             silent_->setLoop(voice, loop);
             return;
         }
-        if (OpenAlStream* s = stream(voice)) {
+        if (StreamedVoice* s = stream(voice)) {
             s->setLoop(loop);
             return;
         }
@@ -438,6 +466,9 @@ private:
         if (silent_) {
             return silent_->gain(voice);
         }
+        if (const StreamedVoice* s = stream(voice)) {
+            return s->gain();
+        }
         ALfloat gain = 0;
         alGetSourcef(source(voice), AL_GAIN, &gain);
         return gain;
@@ -445,6 +476,9 @@ private:
     float voicePitch(int voice) const override {
         if (silent_) {
             return silent_->pitch(voice);
+        }
+        if (const StreamedVoice* s = stream(voice)) {
+            return s->pitch();
         }
         ALfloat pitch = 0;
         alGetSourcef(source(voice), AL_PITCH, &pitch);
@@ -454,7 +488,7 @@ private:
         if (silent_) {
             return silent_->loops(voice);
         }
-        if (const OpenAlStream* s = stream(voice)) {
+        if (const StreamedVoice* s = stream(voice)) {
             return s->loops();
         }
         ALint loop = AL_FALSE;
@@ -475,8 +509,8 @@ private:
     std::optional<SilentVoices> silent_;
     std::vector<std::optional<VoiceStart>> heldStarts_;  // by voice, while held
     bool outputFailed_ = false;
-    std::vector<ALuint> buffers_;        // by clip id; 0 until first played
-    std::vector<OpenAlStream> streams_;  // by voice
+    std::vector<ALuint> buffers_;         // by clip id; 0 until first played
+    std::vector<StreamedVoice> streams_;  // by voice
     DevicePauseFunction devicePause_ = nullptr;
     DevicePauseFunction deviceResume_ = nullptr;
     std::vector<ALuint> heldSources_;

@@ -94,6 +94,18 @@ double OpenAlStream::position() const {
     return double(frame) / format.sampleRate;
 }
 
+float OpenAlStream::gain() const {
+    ALfloat gain = 0;
+    alGetSourcef(source_, AL_GAIN, &gain);
+    return gain;
+}
+
+float OpenAlStream::pitch() const {
+    ALfloat pitch = 0;
+    alGetSourcef(source_, AL_PITCH, &pitch);
+    return pitch;
+}
+
 Result<void> OpenAlStream::seek(std::int64_t frame) {
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);

@@ -39,6 +39,10 @@ public:
     Result<void> seek(std::int64_t frame);
     bool loops() const { return loop_; }
     void setLoop(bool loop) { loop_ = loop; }
+    float gain() const;
+    void setGain(float gain) { alSourcef(source_, AL_GAIN, gain); }
+    float pitch() const;
+    void setPitch(float pitch) { alSourcef(source_, AL_PITCH, pitch); }
 
     /// Re-queues the buffers already played; restarts a source that ran dry.
     Result<void> pump();

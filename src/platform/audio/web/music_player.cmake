@@ -13,7 +13,7 @@ set_target_properties(zhuxi_music_decoder PROPERTIES OUTPUT_NAME music_decoder S
                       RUNTIME_OUTPUT_DIRECTORY ${music_site})
 target_link_options(zhuxi_music_decoder PRIVATE
     -sMODULARIZE=1 -sEXPORT_NAME=MusicDecoder -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1
-    -sINITIAL_MEMORY=16MB -sFILESYSTEM=0 "SHELL:-sEXPORTED_FUNCTIONS=[_malloc,_free]")
+    -sINITIAL_MEMORY=4MB -sTOTAL_STACK=512KB -sFILESYSTEM=0 "SHELL:-sEXPORTED_FUNCTIONS=[_malloc,_free]")
 
 set(music_scripts "")
 foreach(name IN ITEMS music_worker.js music_worklet.js)

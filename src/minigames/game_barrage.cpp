@@ -1,6 +1,7 @@
 #include "minigames/game_barrage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "animation/in_out.h"
@@ -46,24 +47,34 @@ void tweenField(C& component, float C::*field, float to, float seconds) {
         to, seconds);
 }
 
-/// A tween of one level of `source` (its volume or its pitch) through its getter and setter,
-/// dropped with the source's object.
-void tweenLevel(platform::AudioSource& source, float (platform::AudioSource::*get)() const,
-                void (platform::AudioSource::*set)(float), float to, float seconds) {
+/// A glide of `source`'s pitch that reaches the source in steps of a hundredth of the pitch
+/// (17 cents, unheard in the rain's noise) and at its end: on the web each pitch change of a
+/// playing source drops and schedules its queued buffers again, which every frame cost more
+/// than the rest of the tweens together.
+void glidePitch(platform::AudioSource& source, float to, float seconds) {
+    constexpr float kStep = 0.01f;
     const platform::Ref<platform::AudioSource> ref(&source);
     platform::tweenFloat(
-        source.object(), [ref, get] { return ref ? ((*ref).*get)() : 0.0f; },
-        [ref, set](float v) {
-            if (ref) {
-                ((*ref).*set)(v);
+        source.object(), [ref] { return ref ? (*ref).pitch() : 0.0f; },
+        [ref, to](float v) {
+            if (ref && (std::abs(v - (*ref).pitch()) >= kStep * (*ref).pitch() ||
+                        std::abs(v - to) <= 1e-5f)) {
+                (*ref).setPitch(v);
             }
         },
         to, seconds);
 }
 
 void tweenVolume(platform::AudioSource& source, float to, float seconds) {
-    tweenLevel(source, &platform::AudioSource::volume, &platform::AudioSource::setVolume, to,
-               seconds);
+    const platform::Ref<platform::AudioSource> ref(&source);
+    platform::tweenFloat(
+        source.object(), [ref] { return ref ? (*ref).volume() : 0.0f; },
+        [ref](float v) {
+            if (ref) {
+                (*ref).setVolume(v);
+            }
+        },
+        to, seconds);
 }
 
 /// The storm: the first child of "Main Camera".
@@ -188,8 +199,7 @@ void GameBarrage::NextGameWay() {
             }
             if (r) {
                 tweenVolume(*r, r->volume() + 0.1f, 5);
-                tweenLevel(*r, &platform::AudioSource::pitch, &platform::AudioSource::setPitch,
-                           r->pitch() + 2, 10);
+                glidePitch(*r, r->pitch() + 2, 10);
             }
             invoke("NextGameWay", 16);
             break;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "animation/floater.h"
-#include "minigames/boss_scene.h"
 #include "dialogue/dialogue_fixture.h"
+#include "minigames/boss_scene.h"
 #include "minigames/game_barrage.h"
 #include "minigames/game_player.h"
 #include "minigames/thunder.h"
@@ -425,6 +425,42 @@ TEST_F(BossTest, TheSecondWaveChangesTheStorm) {
         }
         step(0.5);
     }
+}
+
+TEST_F(BossTest, TheRainsPitchRisesInStepsTooSmallToHearAndEndsWhereTheGlideEnds) {
+    enterBattle();
+    step(3);
+    const auto heldPitch = [&] {
+        for (const auto& v : audio->voices()) {
+            if (!v.oneShot && v.clipPath == "Music/Se/Rain") {
+                return v.pitch;
+            }
+        }
+        return 0.0f;
+    };
+    ASSERT_FLOAT_EQ(heldPitch(), 1);
+    avatar().hp = 1000;
+    director().GameWay = 2;
+    director().NextGameWay();
+    int changes = 0;
+    float last = heldPitch();
+    for (int frame = 1; frame <= 630; ++frame) {
+        step(kFrame);
+        const float p = heldPitch();
+        // The tweens' default ease, out-quad.
+        const float x = std::min(1.0f, float(frame) * kFrame / 10);
+        const float glide = 1 + 2 * (1 - (1 - x) * (1 - x));
+        SCOPED_TRACE(testing::Message() << "frame " << frame << ", pitch " << p);
+        EXPECT_GE(p, last);
+        EXPECT_LE(p - last, 0.011f * last + 0.007f);
+        EXPECT_NEAR(p, glide, 0.011f * glide + 0.007f);
+        changes += p != last ? 1 : 0;
+        last = p;
+    }
+    EXPECT_FLOAT_EQ(last, 3);
+    // A change every frame would be 600; a hundredth of the pitch each from 1 to 3 is ~110.
+    EXPECT_GT(changes, 60);
+    EXPECT_LT(changes, 125);
 }
 
 TEST_F(BossTest, TheBossSwaysBetweenItsBoundsAndGlidesToTheCentreWhenStopped) {

@@ -124,8 +124,10 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (nowLive != wasLive) {
         setLive(nowLive);
     }
+    if (wasLive || live_) {
+        world_->hierarchyChanged();  // also when it left the scene for a tree being built
+    }
     if (live_) {
-        world_->hierarchyChanged();
         const bool nowActive = activeInHierarchy();
         if (wasLive && wasActive && !nowActive) {
             world_->deactivateSubtree(*this);

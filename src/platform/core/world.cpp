@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
@@ -11,13 +12,16 @@ namespace {
 // Destroy hooks may destroy further objects; past this many rounds the rest waits a frame.
 constexpr int kMaxDestroyRounds = 16;
 
+// One count for every world: a stamp never repeats, even in a world made where another was.
+std::atomic<std::uint64_t> hierarchyStamps{0};
+
 }  // namespace
 
 const ComponentRegistry& registryOf(const World& world) {
     return world.registry();
 }
 
-World::World(WorldServices services) : services_(services) {}
+World::World(WorldServices services) : services_(services), hierarchyStamp_(++hierarchyStamps) {}
 
 World::~World() {
     // Destroy hooks still run, so that components can let go of what they hold.
@@ -165,7 +169,12 @@ void World::finishFrame() {
     }
 }
 
-const std::vector<Component*>& World::hierarchyOrder() {
+void World::hierarchyChanged() {
+    orderDirty_ = true;
+    hierarchyStamp_ = ++hierarchyStamps;
+}
+
+const std::vector<Component*>& World::hierarchyOrder() const {
     if (orderDirty_) {
         order_.clear();
         updating_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,12 @@ public:
     /// an object ("Canvas/Talk"); roots are tried first, then depth-first order.
     SceneObject* find(std::string_view nameOrPath) const;
     const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    /// Every component of the scene in hierarchy order (an object's, then its children's,
+    /// active or not), kept until the hierarchy changes.
+    const std::vector<Component*>& hierarchyOrder() const;
+    /// Changes at each change of the hierarchy (objects, components, parents, sibling order),
+    /// and differs between worlds: lists drawn from `hierarchyOrder` are made again when it does.
+    std::uint64_t hierarchyStamp() const { return hierarchyStamp_; }
     /// Destroys the object (and its subtree) at the end of the frame, or `delay` seconds later.
     void destroy(SceneObject& object, float delay = 0);
     void destroy(Component& component);
@@ -147,9 +154,8 @@ private:
     void runFrameSteps();
     void routeTaps();
     void finishFrame();
-    /// Every component in hierarchy order; `updating` and `stepping` keep those whose classes
-    /// have frame steps and physics steps, in the same order.
-    const std::vector<Component*>& hierarchyOrder();
+    /// The components of `hierarchyOrder` whose classes have frame steps and physics steps, in
+    /// the same order.
     const std::vector<Component*>& updating();
     const std::vector<Component*>& stepping();
 
@@ -161,7 +167,7 @@ private:
     void destroyNow(SceneObject& object);
     void destroyNow(Component& component);
     void runDestroyHooks(SceneObject& object);
-    void hierarchyChanged() { orderDirty_ = true; }
+    void hierarchyChanged();
     std::vector<std::unique_ptr<SceneObject>>& siblingsOf(SceneObject* parent);
 
     WorldServices services_;
@@ -187,10 +193,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Ref<SceneObject>> pendingDestroyObjects_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
-    std::vector<Component*> order_;
-    std::vector<Component*> updating_;
-    std::vector<Component*> stepping_;
-    bool orderDirty_ = true;
+    mutable std::vector<Component*> order_;
+    mutable std::vector<Component*> updating_;
+    mutable std::vector<Component*> stepping_;
+    mutable bool orderDirty_ = true;
+    std::uint64_t hierarchyStamp_;
     bool inFrame_ = false;
     std::map<std::type_index, void*> servicesByType_;
     Vec2 screenSize_{1920, 1080};

@@ -39,21 +39,6 @@ bool drawsBefore(const DrawKey& a, const DrawKey& b) {
     return a.sequence < b.sequence;
 }
 
-namespace {
-
-template <class F>
-void forEachActive(SceneObject& o, F& f) {
-    if (!o.activeSelf()) {
-        return;
-    }
-    f(o);
-    for (std::size_t i = 0; i < o.childCount(); ++i) {
-        forEachActive(*o.child(i), f);
-    }
-}
-
-}  // namespace
-
 Rgba8 WorldPainter::background(const World& world) {
     const Camera* camera = mainCamera(world);
     if (!camera || !camera->activeAndEnabled()) {
@@ -75,18 +60,12 @@ void WorldPainter::paint(World& world, RenderDevice& device, TextureCache& textu
         return;
     }
     entries_.clear();
-    auto collect = [this](SceneObject& o) {
-        if (o.rect()) {
-            return;  // UI draws on its canvas
+    for (WorldGraphic* g : graphicsOf(world)) {
+        const SceneObject& o = g->object();
+        // UI draws on its canvas.
+        if (g->activeAndEnabled() && !o.rect()) {
+            entries_.push_back({{g->drawOrder(), o.position().z, entries_.size()}, g});
         }
-        for (const auto& c : o.components()) {
-            if (auto* g = componentAs<WorldGraphic>(c.get()); g && g->enabled()) {
-                entries_.push_back({{g->drawOrder(), o.position().z, entries_.size()}, g});
-            }
-        }
-    };
-    for (const auto& root : world.roots()) {
-        forEachActive(*root, collect);
     }
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return drawsBefore(a.key, b.key); });
@@ -94,6 +73,19 @@ void WorldPainter::paint(World& world, RenderDevice& device, TextureCache& textu
     for (const Entry& e : entries_) {
         e.graphic->paint(paint);
     }
+}
+
+const std::vector<WorldGraphic*>& WorldPainter::graphicsOf(const World& world) {
+    if (graphicsStamp_ != world.hierarchyStamp()) {
+        graphics_.clear();
+        for (Component* c : world.hierarchyOrder()) {
+            if (auto* g = componentAs<WorldGraphic>(c)) {
+                graphics_.push_back(g);
+            }
+        }
+        graphicsStamp_ = world.hierarchyStamp();
+    }
+    return graphics_;
 }
 
 void SpriteRenderer::paint(WorldPaint& paint) {

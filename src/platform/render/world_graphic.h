@@ -53,7 +53,13 @@ private:
         DrawKey key;
         WorldGraphic* graphic;
     };
+    /// The scene's world graphics in hierarchy order, made again when the hierarchy changes:
+    /// walking every object each frame cost more than sorting what it found.
+    const std::vector<WorldGraphic*>& graphicsOf(const World& world);
+
     std::vector<Entry> entries_;
+    std::vector<WorldGraphic*> graphics_;
+    std::uint64_t graphicsStamp_ = 0;
 };
 
 }  // namespace platform

@@ -40,32 +40,40 @@ FloatRect localRect(const SceneObject& o) {
     return {-r->pivot.x * size.x, -r->pivot.y * size.y, size.x, size.y};
 }
 
-namespace {
-
-void collectCanvases(SceneObject& o, std::vector<Canvas*>& out) {
-    if (!o.activeSelf()) {
-        return;
-    }
-    if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) {
-        out.push_back(c);
-        return;  // a canvas inside a canvas is part of the outer one
-    }
-    for (std::size_t i = 0; i < o.childCount(); ++i) {
-        collectCanvases(*o.child(i), out);
-    }
+std::vector<Canvas*> canvasesInDrawingOrder(const World& world) {
+    return CanvasesInDrawingOrder().of(world);
 }
 
-}  // namespace
-
-std::vector<Canvas*> canvasesInDrawingOrder(const World& world) {
-    std::vector<Canvas*> out;
-    for (const auto& root : world.roots()) {
-        collectCanvases(*root, out);
+const std::vector<Canvas*>& CanvasesInDrawingOrder::of(const World& world) {
+    if (stamp_ != world.hierarchyStamp()) {
+        all_.clear();
+        for (Component* c : world.hierarchyOrder()) {
+            if (auto* canvas = componentAs<Canvas>(c);
+                canvas && canvas->object().getComponent<Canvas>() == canvas) {
+                all_.push_back(canvas);
+            }
+        }
+        stamp_ = world.hierarchyStamp();
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    active_.clear();
+    for (Canvas* canvas : all_) {
+        if (!canvas->activeAndEnabled()) {
+            continue;
+        }
+        // A canvas inside a canvas is part of the outer one.
+        bool inner = false;
+        for (const SceneObject* p = canvas->object().parent(); p && !inner; p = p->parent()) {
+            const Canvas* outer = p->getComponent<Canvas>();
+            inner = outer && outer->enabled();
+        }
+        if (!inner) {
+            active_.push_back(canvas);
+        }
+    }
+    std::stable_sort(active_.begin(), active_.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });
-    return out;
+    return active_;
 }
 
 }  // namespace platform

@@ -54,4 +54,17 @@ FloatRect localRect(const SceneObject& object);
 /// The active canvases of the scene, in drawing order (later on top).
 std::vector<Canvas*> canvasesInDrawingOrder(const World& world);
 
+/// The same for a painter that asks every frame: the scene's canvases are kept between frames
+/// and looked for again only when the hierarchy changed.
+class CanvasesInDrawingOrder {
+public:
+    const std::vector<Canvas*>& of(const World& world);
+
+private:
+    /// Each object's first canvas, in hierarchy order.
+    std::vector<Canvas*> all_;
+    std::uint64_t stamp_ = 0;
+    std::vector<Canvas*> active_;
+};
+
 }  // namespace platform

@@ -11,7 +11,7 @@
 namespace platform {
 
 void UiPainter::paint(World& world, UiPaint base) {
-    for (Canvas* canvas : canvasesInDrawingOrder(world)) {
+    for (Canvas* canvas : canvases_.of(world)) {
         canvas->fit(world.screenSize());
         UiPaint paint = base;
         paint.canvasScale = canvas->scaleFactor();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
 namespace platform {
@@ -14,6 +15,9 @@ class UiPainter {
 public:
     /// `base` gives the device and resources; its canvas scale is set per canvas.
     void paint(World& world, UiPaint base);
+
+private:
+    CanvasesInDrawingOrder canvases_;
 };
 
 /// Calls `f(graphic)` for each enabled graphic on an active object of `canvas`'s tree, in drawing

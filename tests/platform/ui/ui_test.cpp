@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_fixture.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/tap_router.h"
@@ -89,6 +91,67 @@ TEST(CanvasFit, MatchesTheScreenHeight) {
         EXPECT_FLOAT_EQ(f.scale, c.scale) << c.screen.x;
         EXPECT_NEAR(f.size.x, c.size.x, 0.01f) << c.screen.x;
         EXPECT_FLOAT_EQ(f.size.y, c.size.y) << c.screen.x;
+    }
+}
+
+// The painter keeps the scene's canvases between frames: each change must reach the next frame.
+TEST_F(UiTest, CanvasesComeBySortingOrderOuterOnesOnlyAfterEveryChange) {
+    SceneObject& a = world.createObject("A");
+    Canvas& canvasA = a.addComponent<Canvas>();
+    SceneObject& b = world.createObject("B");
+    Canvas& canvasB = b.addComponent<Canvas>();
+    SceneObject& holder = world.createObject("Holder");
+    SceneObject* inner = nullptr;
+    CanvasesInDrawingOrder kept;
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> canvases;
+    };
+    const Change changes[] = {
+        {"in hierarchy order", [] {}, {"A", "B"}},
+        {"a higher sorting order draws later", [&] { canvasA.sortingOrder = 2; }, {"B", "A"}},
+        {"a canvas inside a canvas is part of it",
+         [&] {
+             inner = &world.createObject("Inner", &b);
+             inner->addComponent<Canvas>();
+         },
+         {"B", "A"}},
+        {"until the outer one is disabled", [&] { canvasB.setEnabled(false); }, {"Inner", "A"}},
+        {"a switched-off object's canvas is gone", [&] { a.setActive(false); }, {"Inner"}},
+        {"a canvas added later", [&] { holder.addComponent<Canvas>(); }, {"Inner", "Holder"}},
+        {"a canvas moved under an enabled one",
+         [&] {
+             a.setActive(true);
+             inner->setParent(&holder);
+         },
+         {"Holder", "A"}},
+        {"sibling order",
+         [&] {
+             canvasA.sortingOrder = 0;
+             holder.setSiblingIndex(0);
+         },
+         {"Holder", "A"}},
+        {"a destroyed canvas",
+         [&] {
+             world.destroy(holder);
+             world.step(1.0f / 60);
+         },
+         {"A"}},
+    };
+    const auto names = [](const std::vector<Canvas*>& list) {
+        std::vector<std::string> out;
+        for (const Canvas* c : list) {
+            out.push_back(c->object().name());
+        }
+        return out;
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(names(kept.of(world)), c.canvases);
+        EXPECT_EQ(names(kept.of(world)), c.canvases) << "asked again";
+        EXPECT_EQ(names(canvasesInDrawingOrder(world)), c.canvases);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "app/page_loop.h"
 
 #include <emscripten.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -130,4 +133,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zhuxi_return_to_title() {
     world.resumeAfterQuit();
     world.loadSceneNow("Title");
     emscripten_resume_main_loop();
+}
+
+// The allocator's figures, for the page's memory measurement: the bytes in use, and the top of
+// the heap, which the wasm memory (it never shrinks) has to reach.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zhuxi_heap_in_use() {
+    return static_cast<std::uint32_t>(mallinfo().uordblks);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zhuxi_heap_top() {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(sbrk(0)));
 }

@@ -55,8 +55,9 @@ export function resolve(site, urlPath, acceptEncoding) {
   return { file, type, body: file, encoding: null };
 }
 
-// Serves `site`; `extra` maps URL paths to other files (the tests' input recording).
-export function serveSite(site, { port = 0, extra = {} } = {}) {
+// Serves `site`; `extra` maps URL paths to other files (the tests' input recording), `headers`
+// are sent with every file (the memory measurement's cross-origin isolation).
+export function serveSite(site, { port = 0, extra = {}, headers: always = {} } = {}) {
   const root = path.resolve(site);
   const server = http.createServer((req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
@@ -82,7 +83,7 @@ export function serveSite(site, { port = 0, extra = {} } = {}) {
         res.writeHead(404).end();
         return;
       }
-      const headers = { 'Content-Type': found.type, 'Content-Length': stat.size, Vary: 'Accept-Encoding' };
+      const headers = { ...always, 'Content-Type': found.type, 'Content-Length': stat.size, Vary: 'Accept-Encoding' };
       if (found.encoding) headers['Content-Encoding'] = found.encoding;
       if (NOT_CACHED.has(path.basename(found.file))) headers['Cache-Control'] = 'no-cache';
       res.writeHead(200, headers);

@@ -22,7 +22,7 @@ target_link_options(zhuxi PRIVATE
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
     "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,UTF8ToString]"
-    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene,_zhuxi_page_hidden,_zhuxi_suspended,_zhuxi_pointer]"
+    "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene,_zhuxi_page_hidden,_zhuxi_suspended,_zhuxi_pointer,_zhuxi_heap_in_use,_zhuxi_heap_top]"
     "SHELL:--js-library ${page_dir}/shader_compile_status.js")
 set_property(TARGET zhuxi APPEND PROPERTY LINK_DEPENDS ${page_dir}/shader_compile_status.js)
 

@@ -53,6 +53,10 @@ async function phone(browser) {
   return { page, cdp, errors, read, waitFor, touch, tap, scene };
 }
 
+const MiB = 1024 * 1024;
+// The wasm memory a drawn scene may grow to: the program and its stack, what the game holds, and
+// the decode of one 3840x1080 picture (its inflated rows beside its pixels, 33 MiB) come to 46.
+const kMostWasmMiB = 56;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const firstFrame = (p) => p.waitFor('Module.timings.firstFrame', 60000, 'the first frame');
 const restLoaded = (p) => p.waitFor('Module.restLoaded', 60000, 'the rest of the content');
@@ -356,6 +360,21 @@ const cases = {
     expect(await p.scene() === 'Title', 'offline, the game did not start on the title');
   },
 
+  // The wasm memory never shrinks: a tab keeps all it ever grew to. The street's 3840x1080
+  // pictures are the story's largest (16 MiB each decoded); drawn, they go up one at a time.
+  async theLargestPicturesKeepTheWasmMemorySmall(base, browser) {
+    const p = await phone(browser);
+    await p.page.goto(base + '?args=' + encodeURIComponent('--scene Street3 --fixed-step --frames 120'));
+    await p.waitFor('Module.exitCode !== null', 120000, 'the end of the run');
+    expect(await p.read('Module.exitCode') === 0, 'the run failed');
+    const wasm = await p.read('Module.HEAP8.buffer.byteLength') / MiB;
+    expect(wasm <= kMostWasmMiB, `the wasm memory grew to ${wasm} MiB`);
+    // The game's log comes as console errors too; its error lines are the faults.
+    const faults = p.errors.filter((e) => e.includes('error:'));
+    expect(faults.length === 0, 'errors on the page: ' + faults.join('; '));
+    return `wasm memory ${wasm} MiB`;
+  },
+
   async chapterOneReplaysToTheNativeStore(base, browser, server) {
     const text = fs.readFileSync(chapterOneInput, 'utf8');
     const times = text.split('\n').map((l) => parseFloat(l)).filter((t) => Number.isFinite(t));
@@ -376,7 +395,9 @@ const cases = {
     const expected = fs.readFileSync(native, 'utf8');
     expect(JSON.parse(expected).Map, 'the native replay saved no map');
     expect(web === expected, 'the stores differ (see ' + outDir + ')');
-    return `${frames} frames, ${Object.keys(JSON.parse(web)).length} keys`;
+    const wasm = await p.read('Module.HEAP8.buffer.byteLength') / MiB;
+    expect(wasm <= kMostWasmMiB, `after chapter one the wasm memory is ${wasm} MiB`);
+    return `${frames} frames, ${Object.keys(JSON.parse(web)).length} keys, wasm memory ${wasm} MiB`;
   },
 };
 

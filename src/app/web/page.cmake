@@ -19,12 +19,16 @@ target_compile_definitions(zhuxi PRIVATE ZHUXI_CONTENT_DIR="/content")
 # SDL's GLES2 renderer uses WebGL 1's core calls only, so no extension is enabled: enabling every
 # one the browser offers took a quarter of a second at the context's creation on a slow phone.
 target_link_options(zhuxi PRIVATE
-    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,UTF8ToString]"
     "SHELL:-sEXPORTED_FUNCTIONS=[_main,_zhuxi_return_to_title,_zhuxi_active_scene,_zhuxi_page_hidden,_zhuxi_suspended,_zhuxi_pointer,_zhuxi_heap_in_use,_zhuxi_heap_top]"
     "SHELL:--js-library ${page_dir}/shader_compile_status.js")
 set_property(TARGET zhuxi APPEND PROPERTY LINK_DEPENDS ${page_dir}/shader_compile_status.js)
+# The wasm memory never shrinks, so a tab keeps its high-water mark: it starts at what the title
+# needs (about 24 MiB: the program, its stack and the background's decode) and grows a few MiB at
+# a time, not by a fifth of itself, as the story's largest pictures are decoded.
+target_link_options(zhuxi PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=32MB -sMEMORY_GROWTH_LINEAR_STEP=4MB)
 
 # The two content packages, split by what the title scene refers to.
 set(packages ${site}/title.data ${site}/title.js ${site}/rest.data ${site}/rest.js)

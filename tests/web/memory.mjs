@@ -127,6 +127,9 @@ await page.evaluateOnNewDocument(() => {
 const args = `--scene ${scene} --fixed-step --input /input.txt --frames ${frames} --dump-store /tmp/store.json`;
 await page.goto(`http://127.0.0.1:${server.address().port}/?input=/replay.input&args=${encodeURIComponent(args)}`);
 
+const columns = ['wall', 'frame', 'scene', 'wasm', 'top', 'heap', 'jsUsed', 'jsTotal', 'backing', 'renderer', 'rendererPrivate', 'gpu', 'allChromium', 'page'];
+// Written as it goes, so that a run stopped early still tells.
+if (tsv) fs.writeFileSync(tsv, columns.join('\t') + '\n');
 const samples = [];
 const started = Date.now();
 let pageMeasure = null;
@@ -161,6 +164,7 @@ for (;;) {
     };
     pageMeasure = null;
     samples.push(sample);
+    if (tsv) fs.appendFileSync(tsv, columns.map((c) => sample[c]).join('\t') + '\n');
     if (samples.length % Math.max(1, Math.round(60 / every)) === 0) {
       console.error(`${sample.wall} s: frame ${sample.frame}, ${sample.scene}, wasm ${sample.wasm / MiB} MiB`);
     }
@@ -175,10 +179,6 @@ const webStore = await read('new TextDecoder().decode(FS.readFile("/tmp/store.js
 await close();
 server.close();
 
-const columns = ['wall', 'frame', 'scene', 'wasm', 'top', 'heap', 'jsUsed', 'jsTotal', 'backing', 'renderer', 'rendererPrivate', 'gpu', 'allChromium', 'page'];
-if (tsv) {
-  fs.writeFileSync(tsv, [columns.join('\t'), ...samples.map((s) => columns.map((c) => s[c]).join('\t'))].join('\n') + '\n');
-}
 const mib = (bytes) => (bytes < 0 ? '-' : (bytes / MiB).toFixed(1));
 // Each visit of a scene: where it started in game time and its peaks (MiB).
 const visits = [];

@@ -26,6 +26,7 @@ struct FloatRect {
 };
 
 /// A picture on the device. Made by a `RenderDevice`; usable only with the device that made it.
+/// It may be a part of another texture (an atlas page): devices draw it from that page.
 class Texture {
 public:
     virtual ~Texture() = default;
@@ -34,13 +35,27 @@ public:
     /// Every texel is fully opaque: such a picture can be drawn without blending.
     bool opaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    /// The texture the device draws: the page of a part, else this one.
+    Texture& page() { return page_ ? *page_ : *this; }
+    bool part() const { return page_ != nullptr; }
+    /// `source` (texels of this texture; all of it when w is 0) as texels of `page()`.
+    PixelRect onPage(PixelRect source) const {
+        return source.w > 0
+                   ? PixelRect{source.x + originX_, source.y + originY_, source.w, source.h}
+                   : PixelRect{originX_, originY_, width_, height_};
+    }
 
 protected:
     Texture(int w, int h) : width_(w), height_(h) {}
+    /// `area` of `page`, which the derived class keeps alive as long as this part.
+    Texture(Texture& page, PixelRect area)
+        : width_(area.w), height_(area.h), page_(&page), originX_(area.x), originY_(area.y) {}
 
 private:
     int width_, height_;
     bool opaque_ = false;
+    Texture* page_ = nullptr;
+    int originX_ = 0, originY_ = 0;
 };
 
 enum class TextureUse {

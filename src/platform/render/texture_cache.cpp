@@ -87,8 +87,14 @@ std::optional<Bitmap> TextureCache::pixelsOf(const std::string& path, Entry& e) 
     return pixels;
 }
 
+bool TextureCache::packs(int width, int height) const {
+    // The software device copies each draw alone: sharing a texture saves it nothing.
+    return device_ && !device_->software() && atlas_.packs(width, height);
+}
+
 Texture* TextureCache::upload(const std::string& path, Entry& e, const Bitmap& pixels) {
-    e.texture = device_->createTexture(pixels, true);
+    e.texture = packs(pixels.width, pixels.height) ? atlas_.place(*device_, pixels)
+                                                   : device_->createTexture(pixels, true);
     if (!e.texture) {
         deviceFailed(path, e);
         return nullptr;
@@ -140,7 +146,9 @@ const AlphaMask* TextureCache::alphaMask(const Sprite& sprite) {
 
 Texture* TextureCache::white() {
     if (!white_ && device_) {
-        white_ = device_->createTexture(Bitmap(1, 1, {255, 255, 255, 255}), true);
+        const Bitmap white(1, 1, {255, 255, 255, 255});
+        // On a page, so that shapes and particles join the sprites drawn beside them.
+        white_ = packs(1, 1) ? atlas_.place(*device_, white) : device_->createTexture(white, true);
     }
     return white_.get();
 }
@@ -150,6 +158,7 @@ void TextureCache::setDevice(RenderDevice* device) {
     white_.reset();
     endUpload();
     spares_.clear();
+    atlas_ = PictureAtlas();
     for (auto& [path, e] : sprites_) {
         e.texture.reset();
         if (!e.kept && !e.mask) {
@@ -208,7 +217,9 @@ void TextureCache::uploadPrefetched(std::chrono::microseconds budget) {
         if (!uploading_ && !startUpload()) {
             return;
         }
-        uploadBand();
+        if (uploading_) {
+            uploadBand();
+        }
     } while (std::chrono::steady_clock::now() - start < budget);
 }
 
@@ -229,6 +240,14 @@ bool TextureCache::startUpload() {
             continue;
         }
         Bitmap& picture = **pixels;
+        if (packs(picture.width, picture.height)) {
+            // Of at most a band's size: placed whole.
+            if (upload(path, e, picture)) {
+                e.drawnIn = frame_;
+            }
+            trimSpares();
+            return true;
+        }
         std::shared_ptr<Texture> texture = textureOfSize({picture.width, picture.height});
         if (!texture) {
             deviceFailed(path, e);
@@ -283,7 +302,7 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
         Entry& e = it->second;
         // Unreadable files stay known, so that each is logged once.
         const bool keep = e.kept || e.missing || used.count(it->first) > 0;
-        if (!keep && e.texture && e.texture.use_count() == 1) {
+        if (!keep && e.texture && e.texture.use_count() == 1 && !e.texture->part()) {
             spares_.push_back(std::move(e.texture));
         }
         it = keep ? std::next(it) : sprites_.erase(it);
@@ -362,9 +381,9 @@ std::vector<std::string> TextureCache::releaseUndrawn(const std::vector<Sprite>&
 }
 
 std::size_t TextureCache::heldBytes() const {
-    std::size_t bytes = 0;
+    std::size_t bytes = atlas_.bytes();
     for (const auto& [path, e] : sprites_) {
-        bytes += e.texture ? textureBytes(*e.texture) : 0;
+        bytes += e.texture && !e.texture->part() ? textureBytes(*e.texture) : 0;
         bytes += e.mask ? e.mask->alpha.size() : 0;
         bytes += e.kept ? e.kept->pixels.size() * sizeof(Rgba8) : 0;
     }

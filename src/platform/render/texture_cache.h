@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/render/bitmap.h"
+#include "platform/render/picture_atlas.h"
 #include "platform/render/picture_loader.h"
 #include "platform/render/render_device.h"
 #include "platform/render/sprite.h"
@@ -32,7 +33,8 @@ struct AlphaMask {
 };
 
 /// Sprites by resource path. A picture is held once: as its texture once drawn (the pixels
-/// are let go after the upload), and as an alpha mask when a tap test asks for one. Pictures
+/// are let go after the upload), and as an alpha mask when a tap test asks for one. On a device
+/// that joins draws of one texture, small pictures share atlas pages (`PictureAtlas`). Pictures
 /// no live object uses are released (`keepOnly`), and within a scene the ones drawn longest
 /// ago give way when the textures pass the budget. Components reach it as a world service.
 /// A missing or unreadable file is logged once and then reads as none.
@@ -92,7 +94,8 @@ public:
     void setBudget(std::size_t bytes) { budget_ = bytes; }
     /// Pixels in one band of a prefetched picture's upload (whole rows, at least one).
     void setUploadBand(std::size_t pixels) { uploadBand_ = std::max<std::size_t>(pixels, 1); }
-    /// Memory the held pictures take: textures at 4 bytes a pixel, masks and kept pixels.
+    /// Memory the held pictures take: textures (atlas pages whole) at 4 bytes a pixel, masks and
+    /// kept pixels.
     std::size_t heldBytes() const;
     /// The pictures on the device as textures: path and bytes (4 a pixel), largest first.
     std::vector<std::pair<std::string, std::size_t>> textures() const;
@@ -128,6 +131,8 @@ private:
     /// Uploads the next band of `uploading_`, and hands the texture over after the last one.
     void uploadBand();
     std::filesystem::path fileOf(std::string_view path) const;
+    /// Whether a picture of this size goes on an atlas page.
+    bool packs(int width, int height) const;
     /// Reads the sprite's pixels: kept ones, a prefetch, or the file. None (logged) if unreadable.
     std::optional<Bitmap> pixelsOf(const std::string& path, Entry& e);
     Texture* upload(const std::string& path, Entry& e, const Bitmap& pixels);
@@ -145,6 +150,7 @@ private:
     // Sizes of prefetched pictures not yet up, from their files' headers.
     std::map<std::string, Size, std::less<>> prefetchSizes_;
     std::vector<std::shared_ptr<Texture>> spares_;
+    PictureAtlas atlas_;
     std::size_t budget_ = kDefaultBudget;
     // About 1 MiB: a band takes a millisecond or two even on a software GL driver.
     std::size_t uploadBand_ = std::size_t{1} << 18;

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "platform/log/log.h"
 #include "platform/render/sdl/sdl_device.h"
+#include "platform/render/texture_cache.h"
 #include "platform/render/window.h"
 #include "platform/ui/demo_scene.h"
 #include "platform/ui/display.h"
@@ -406,6 +409,93 @@ TEST(WindowSuspendTest, FocusMinimisingAndTheBackgroundBecomeOneSuspension) {
     EXPECT_TRUE(suspendEvents().empty()) << "focus is still elsewhere";
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_EQ(suspendEvents(), (std::vector<InputEvent>{{Kind::Resume, {}, Key::Other}}));
+}
+
+// On the accelerated device the cache packs small pictures into shared pages; drawn with linear
+// filtering, magnified, turned, flipped or in part, a packed picture looks as from a texture of
+// its own, its neighbour on the page never showing at its edges.
+TEST(AcceleratedAtlasTest, APackedPictureDrawsAsItsOwnTextureAndItsPageGoesWithTheScene) {
+    auto opened = openOffscreenWindow(320, 240);
+    if (!opened) {
+        GTEST_SKIP() << "no accelerated renderer here: " << opened.error();
+    }
+    std::unique_ptr<Window> window = std::move(*opened);
+    RenderDevice& device = window->device();
+    const std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) / ("zhuxi_atlas_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    Bitmap small = gradient(16, 8, 90);
+    for (int y = 0; y < small.height; ++y) {
+        small.at(15, y).a = 0;  // a clear edge, as sprites have
+    }
+    ASSERT_TRUE(savePng(small, root / "small.png"));
+    ASSERT_TRUE(savePng(Bitmap(8, 8, {255, 0, 255, 255}), root / "neighbour.png"));
+    ASSERT_TRUE(savePng(gradient(600, 500, 30), root / "large.png"));
+    Log log;
+    {
+        TextureCache cache(root, log, &device);
+        Texture* packed = cache.texture({"neighbour"});
+        packed = cache.texture({"small"});
+        Texture* neighbour = cache.texture({"neighbour"});
+        Texture* large = cache.texture({"large"});
+        ASSERT_TRUE(packed && neighbour && large) << device.lastError();
+        EXPECT_TRUE(packed->part());
+        EXPECT_EQ(&packed->page(), &neighbour->page());
+        EXPECT_FALSE(large->part()) << "over a quarter of a page: a texture of its own";
+        EXPECT_EQ(packed->width(), 16);
+        EXPECT_FALSE(packed->opaque());
+        EXPECT_TRUE(neighbour->opaque());
+        const std::size_t page = std::size_t(1024) * 1024 * 4;
+        EXPECT_EQ(cache.heldBytes(), page + std::size_t(600) * 500 * 4);
+        const AlphaMask* mask = cache.alphaMask({"small"});
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(mask->width, 16);
+        EXPECT_EQ(mask->at(14, 3), 255);
+        EXPECT_EQ(mask->at(15, 3), 0) << "taps read the picture's own alpha";
+
+        const std::shared_ptr<Texture> own = device.createTexture(small, true);
+        ASSERT_TRUE(own);
+        std::vector<TextureDraw> draws;
+        const auto quad = [&](FloatRect dest) {
+            TextureDraw d;
+            d.dest = dest;
+            draws.push_back(d);
+            return &draws.back();
+        };
+        quad({4, 4, 128, 64});
+        TextureDraw* turned = quad({150, 10, 96, 48});
+        turned->angleDegrees = 30;
+        turned->center = {48, 24};
+        TextureDraw* flipped = quad({10, 90, 112, 56});
+        flipped->flipX = flipped->flipY = true;
+        TextureDraw* part = quad({150, 100, 96, 96});
+        part->source = {10, 2, 6, 6};
+        TextureDraw* tinted = quad({20, 170, 100, 50.5f});
+        tinted->tint = {255, 200, 100, 180};
+        const auto render = [&](Texture& texture, Bitmap& out) {
+            ASSERT_TRUE(device.setTarget(nullptr) && device.setViewport({}) &&
+                        device.clear({20, 40, 60, 255}) && device.drawAll(texture, draws) &&
+                        device.readPixels({0, 0, 320, 240}, out))
+                << device.lastError();
+        };
+        Bitmap alone, onPage;
+        render(*own, alone);
+        render(*packed, onPage);
+        int differing = 0;
+        for (std::size_t i = 0; i < alone.pixels.size(); ++i) {
+            const Rgba8 a = alone.pixels[i], b = onPage.pixels[i];
+            differing +=
+                std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2;
+        }
+        EXPECT_LE(differing, 8) << differing << " pixels differ";
+
+        cache.keepOnly({"large"});
+        EXPECT_EQ(cache.heldBytes(), std::size_t(600) * 500 * 4)
+            << "the page went with its pictures";
+        ASSERT_NE(cache.white(), nullptr);
+        EXPECT_TRUE(cache.white()->part()) << "shapes join the sprites drawn beside them";
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

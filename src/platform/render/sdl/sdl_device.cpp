@@ -212,24 +212,23 @@ bool SdlDevice::clear(Rgba8 c) {
 bool SdlDevice::draw(Texture& texture, const TextureDraw& d) {
     // The software renderer's triangles are not its turned copies pixel for pixel; it keeps
     // copying one at a time.
-    auto& t = static_cast<SdlTexture&>(texture);
-    return software_ ? copy(t, d) : gather(t, d);
+    return software_ ? copy(texture, d) : gather(texture, d);
 }
 
 bool SdlDevice::drawAll(Texture& texture, const std::vector<TextureDraw>& draws) {
     if (software_) {
         return RenderDevice::drawAll(texture, draws);
     }
-    auto& t = static_cast<SdlTexture&>(texture);
     for (const TextureDraw& d : draws) {
-        if (!gather(t, d)) {
+        if (!gather(texture, d)) {
             return false;
         }
     }
     return true;
 }
 
-bool SdlDevice::copy(SdlTexture& texture, const TextureDraw& d) {
+bool SdlDevice::copy(Texture& picture, const TextureDraw& d) {
+    auto& texture = static_cast<SdlTexture&>(picture.page());
     if (!drawable()) {
         return false;
     }
@@ -241,9 +240,10 @@ bool SdlDevice::copy(SdlTexture& texture, const TextureDraw& d) {
         SDL_SetTextureAlphaMod(t, d.tint.a) != 0) {
         return sdlFail("SDL_SetTextureColorMod");
     }
-    const SDL_Rect src{d.source.x, d.source.y, d.source.w, d.source.h};
+    const PixelRect source = picture.onPage(d.source);
+    const SDL_Rect src{source.x, source.y, source.w, source.h};
     const SDL_FRect dst{d.dest.x, d.dest.y, d.dest.w, d.dest.h};
-    const SDL_Rect* srcp = d.source.w > 0 ? &src : nullptr;
+    const SDL_Rect* srcp = d.source.w > 0 || picture.part() ? &src : nullptr;
     int rc;
     if (d.angleDegrees == 0 && !d.flipX && !d.flipY) {
         rc = SDL_RenderCopyF(renderer_, t, srcp, &dst);
@@ -259,7 +259,8 @@ bool SdlDevice::copy(SdlTexture& texture, const TextureDraw& d) {
     return true;
 }
 
-bool SdlDevice::gather(SdlTexture& texture, const TextureDraw& d) {
+bool SdlDevice::gather(Texture& picture, const TextureDraw& d) {
+    auto& texture = static_cast<SdlTexture&>(picture.page());
     if (gathered_ != &texture || gatheredBlend_ != d.blend) {
         if (!flush()) {
             return false;
@@ -268,8 +269,7 @@ bool SdlDevice::gather(SdlTexture& texture, const TextureDraw& d) {
         gatheredBlend_ = d.blend;
     }
     const float tw = float(texture.width()), th = float(texture.height());
-    const PixelRect src =
-        d.source.w > 0 ? d.source : PixelRect{0, 0, texture.width(), texture.height()};
+    const PixelRect src = picture.onPage(d.source);
     float u0 = float(src.x) / tw, u1 = float(src.x + src.w) / tw;
     float v0 = float(src.y) / th, v1 = float(src.y + src.h) / th;
     if (d.flipX) {

@@ -66,10 +66,10 @@ private:
     /// Makes sure nothing is drawn on the software device's one-pixel surface.
     bool drawable();
     /// One draw as SDL copies it: the software renderer's way.
-    bool copy(SdlTexture& texture, const TextureDraw& draw);
+    bool copy(Texture& picture, const TextureDraw& draw);
     /// Adds a draw to the gathered ones, handing those to SDL first when they are of another
-    /// texture or blend mode.
-    bool gather(SdlTexture& texture, const TextureDraw& draw);
+    /// texture (the page, for a part of one) or blend mode.
+    bool gather(Texture& picture, const TextureDraw& draw);
     /// Hands the gathered draws to SDL as one geometry call.
     bool flush();
 

@@ -12,6 +12,7 @@
 #include "platform/render/texture_cache.h"
 #include "platform/ui/screen.h"
 #include "support/resident_memory.h"
+#include "support/thread_cpu_time.h"
 
 namespace zhuxi::test {
 
@@ -31,8 +32,11 @@ inline double anonymousMiB() {
 }
 
 /// A run's memory and slow frames, for measuring: once a second "mem SECONDS MIB SCENE", and
-/// for each frame whose work took longer than 33 ms "slow SECONDS MS SCENE (after a scene
-/// change from PREVIOUS)" when it came within two frames of one. At each scene change
+/// for each frame whose work took longer than 33 ms "slow SECONDS MS SCENE cpu MS", with
+/// " (after a scene change from PREVIOUS)" when it came within two frames of one. The change
+/// frame and the two after it also give "change SECONDS K MS cpu MS SCENE from PREVIOUS"
+/// however long they took: K counts from the change, cpu is the main thread's CPU time, which
+/// the machine's load inflates far less than the wall time. At each scene change
 /// "scene SECONDS NAME rss MIB anon MIB textures N MIB glyph-pages N heap MIB free MIB mapped
 /// MIB large PATH:MIB...": what the pictures' textures take, the glyph atlas, the C library's
 /// heap (in use, free in it, mapped apart) and the textures of 2 MiB or more.
@@ -41,21 +45,29 @@ public:
     explicit FrameLog(const std::string& file) : out_(file, std::ios::trunc) {}
     bool ok() const { return static_cast<bool>(out_); }
 
-    void frameStart() { start_ = std::chrono::steady_clock::now(); }
+    void frameStart() {
+        start_ = std::chrono::steady_clock::now();
+        cpuStart_ = threadCpuMs();
+    }
 
     void frameEnd(double played, const std::string& scene, const platform::TextureCache& cache,
                   const platform::Screen& screen) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
                 .count();
+        const double cpuMs = threadCpuMs() - cpuStart_;
         if (scene != scene_) {
             previous_ = scene_;
             scene_ = scene;
             sinceChange_ = 0;
             sceneLine(played, cache, screen);
         }
+        if (sinceChange_ <= 2 && !previous_.empty()) {
+            out_ << "change " << played << " " << sinceChange_ << " " << ms << " cpu " << cpuMs
+                 << " " << scene_ << " from " << previous_ << "\n";
+        }
         if (ms > 33) {
-            out_ << "slow " << played << " " << ms << " " << scene_;
+            out_ << "slow " << played << " " << ms << " " << scene_ << " cpu " << cpuMs;
             if (sinceChange_ <= 2) {
                 out_ << " (after a scene change from " << previous_ << ")";
             }
@@ -94,6 +106,7 @@ private:
 
     std::ofstream out_;
     std::chrono::steady_clock::time_point start_;
+    double cpuStart_ = 0;
     std::string scene_;
     std::string previous_;
     int sinceChange_ = 0;

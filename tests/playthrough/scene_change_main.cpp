@@ -12,7 +12,6 @@
 //       thread's), then the worst of them from K = 0 on and the median of the half second
 //       before the change.
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include "playthrough/play_bot.h"
 #include "playthrough/window_game.h"
 #include "story/setting.h"
+#include "support/thread_cpu_time.h"
 
 namespace {
 
@@ -128,14 +128,6 @@ int writeSaves(const fs::path& dir) {
 
 constexpr std::chrono::microseconds kFrame{16667};
 
-/// CPU time of this thread: what the frame cost however busy the machine is. Software GL
-/// draws on the calling thread with LP_NUM_THREADS=0.
-double threadCpuMs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 /// One measure of every frame of a run; frame `k` counts from the one that changes the scene.
 struct FrameTimes {
     std::vector<double> ms;
@@ -203,9 +195,9 @@ int playChange(const fs::path& dir, const std::string& number, double settle, in
                         world.loadScene(change->to);
                     }
                     const auto start = std::chrono::steady_clock::now();
-                    const double cpuStart = threadCpuMs();
+                    const double cpuStart = test::threadCpuMs();
                     game.session->step(kHeadlessFrameTime);
-                    cpu.ms.push_back(threadCpuMs() - cpuStart);
+                    cpu.ms.push_back(test::threadCpuMs() - cpuStart);
                     wall.ms.push_back(std::chrono::duration<double, std::milli>(
                                           std::chrono::steady_clock::now() - start)
                                           .count());

@@ -249,8 +249,8 @@ bool World::applySceneChange(const std::string& name) {
         destroyNow(*o);
     }
     // A scene change is where a phone most often stops the game for good: nothing the last
-    // scene saved should depend on the journal.
-    store().checkpoint();
+    // scene saved should depend on the journal. Folded aside: the new scene does not wait.
+    store().checkpointSoon();
     activeScene_ = name;
     std::vector<Ref<SceneObject>> arrived;
     for (auto& root : *built) {

@@ -154,4 +154,9 @@ void ProgressStore::checkpoint() {
     backend_->checkpoint();
 }
 
+void ProgressStore::checkpointSoon() {
+    saveNow();
+    backend_->checkpointSoon();
+}
+
 }  // namespace platform

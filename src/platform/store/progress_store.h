@@ -39,6 +39,10 @@ public:
     /// Folds whatever is held only in a journal into the main file, so that a killed program
     /// or a lost journal loses nothing.
     virtual void checkpoint() {}
+    /// As `checkpoint`, except that a backend may fold on a thread of its own and return at
+    /// once, so that no frame waits for the disk's syncs. What a killed program keeps is the
+    /// same: every write that returned.
+    virtual void checkpointSoon() { checkpoint(); }
     /// False when no write can succeed this session (a read-only file).
     virtual bool writable() const { return true; }
     /// True when the file was found damaged at open and moved aside.
@@ -105,6 +109,8 @@ public:
     /// `saveNow`, then folds the backend's journal into its main file. For moments when the
     /// program may be stopped without notice: a scene change, the app going to the background.
     void checkpoint();
+    /// `saveNow`, then `StoreBackend::checkpointSoon`: for a moment the game goes on from.
+    void checkpointSoon();
     /// See `StoreBackend::prepareWrites`: for a quiet moment before the first save.
     void prepareWrites() { backend_->prepareWrites(); }
 
@@ -148,7 +154,12 @@ std::unique_ptr<StoreBackend> makeSessionOnlyStoreBackend();
 /// file is reported to `log`, moved aside with its -wal and -shm files, and a fresh file is
 /// started holding the rows that could still be read from it. A read-only file is read and
 /// never written. Write failures are reported to `log` once until saving works again.
-std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path& file, Log& log);
+/// Where an SQLite store folds its journal into its file: on the thread that saves, or on a
+/// thread of the store's own (where there are threads), so that the saving thread never waits
+/// for the syncs of a fold.
+enum class JournalFolding { OnCaller, OnOwnThread };
+std::unique_ptr<StoreBackend> openSqliteStoreBackend(
+    const std::filesystem::path& file, Log& log, JournalFolding folding = JournalFolding::OnCaller);
 
 /// As `openSqliteStoreBackend`, except that a file that does not exist yet (a new player's) is
 /// made only at the first write or `prepareWrites`: there is nothing in it to read first. Only for

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -19,6 +20,7 @@ struct DiskState {
     std::uint64_t writes = 0;
     std::uint64_t refused = 0;
     std::map<std::string, std::int64_t> sizes;
+    std::map<std::thread::id, std::uint64_t> syncs;
     int temporaryFiles = 0;
 
     std::uint64_t held() const {
@@ -31,6 +33,8 @@ struct DiskState {
 };
 
 DiskState state;
+// A store may fold its journal on a thread of its own.
+std::mutex stateMutex;
 
 struct FaultyFile {
     sqlite3_file base;
@@ -56,6 +60,7 @@ int faultyRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offse
 }
 
 int faultyWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    const std::lock_guard lock(stateMutex);
     const FaultyDisk::Faults& faults = state.faults;
     if (faults.readOnly) {
         return SQLITE_READONLY;
@@ -82,6 +87,7 @@ int faultyWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 
 }
 
 int faultyTruncate(sqlite3_file* file, sqlite3_int64 size) {
+    const std::lock_guard lock(stateMutex);
     const int rc = real(file)->pMethods->xTruncate(real(file), size);
     if (rc == SQLITE_OK) {
         std::int64_t& held = state.sizes[*self(file).path];
@@ -91,6 +97,10 @@ int faultyTruncate(sqlite3_file* file, sqlite3_int64 size) {
 }
 
 int faultySync(sqlite3_file* file, int flags) {
+    {
+        const std::lock_guard lock(stateMutex);
+        ++state.syncs[std::this_thread::get_id()];
+    }
     return real(file)->pMethods->xSync(real(file), flags);
 }
 int faultyFileSize(sqlite3_file* file, sqlite3_int64* size) {
@@ -160,6 +170,7 @@ const sqlite3_io_methods kMethods = {
 };
 
 int faultyOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    const std::lock_guard lock(stateMutex);
     FaultyFile& faulty = self(file);
     faulty.base.pMethods = nullptr;
     if (state.faults.readOnly) {
@@ -184,6 +195,7 @@ int faultyOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags
 }
 
 int faultyDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
+    const std::lock_guard lock(stateMutex);
     (void)vfs;
     if (state.faults.readOnly) {
         return SQLITE_IOERR_DELETE;
@@ -276,18 +288,37 @@ FaultyDisk::~FaultyDisk() {
 }
 
 void FaultyDisk::setFaults(Faults faults) {
+    const std::lock_guard lock(stateMutex);
     state.faults = faults;
 }
 
 std::uint64_t FaultyDisk::writes() const {
+    const std::lock_guard lock(stateMutex);
     return state.writes;
 }
 
+std::uint64_t FaultyDisk::syncs() const {
+    const std::lock_guard lock(stateMutex);
+    std::uint64_t total = 0;
+    for (const auto& [thread, count] : state.syncs) {
+        total += count;
+    }
+    return total;
+}
+
+std::uint64_t FaultyDisk::syncsBy(std::thread::id thread) const {
+    const std::lock_guard lock(stateMutex);
+    const auto found = state.syncs.find(thread);
+    return found != state.syncs.end() ? found->second : 0;
+}
+
 std::uint64_t FaultyDisk::refusedForSpace() const {
+    const std::lock_guard lock(stateMutex);
     return state.refused;
 }
 
 std::uint64_t FaultyDisk::bytesHeld() const {
+    const std::lock_guard lock(stateMutex);
     return state.held();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <thread>
 
 namespace platform::test {
 
@@ -29,6 +30,9 @@ public:
     void setFaults(Faults faults);
     /// Writes that reached the disk so far.
     std::uint64_t writes() const;
+    /// Syncs of any file so far, and those asked for by one thread.
+    std::uint64_t syncs() const;
+    std::uint64_t syncsBy(std::thread::id thread) const;
     /// Writes refused because the disk was full.
     std::uint64_t refusedForSpace() const;
     /// Bytes the files written through this disk hold now.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/log/log.h"
@@ -812,6 +814,67 @@ TEST_F(SqliteStore, JournalStaysSmallAndACheckpointLeavesEverythingInTheFile) {
     ProgressStore alone(openSqliteStoreBackend(copy, quiet));
     expectSameRows(alone.rows(), store->rows());
     EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// Returns once the disk has seen `count` syncs in all; false after ten seconds without.
+bool waitForSyncs(const test::FaultyDisk& disk, std::uint64_t count) {
+    for (int wait = 0; wait < 10000 && disk.syncs() < count; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return disk.syncs() >= count;
+}
+
+// A journal folded on the store's own thread at a scene change: the saving thread syncs
+// nothing, neither for the fold nor for the journal starting again after it, and the file
+// alone holds every key. Folded by the saver, the same saves sync on the saving thread. A
+// checkpoint for the background still leaves the journal empty.
+TEST_F(SqliteStore, AJournalFoldedOnItsOwnThreadKeepsTheSyncsOffTheSavingThread) {
+    for (const auto folding : {JournalFolding::OnCaller, JournalFolding::OnOwnThread}) {
+        const bool aside = folding == JournalFolding::OnOwnThread;
+        SCOPED_TRACE(aside ? "on its own thread" : "on the saving thread");
+        fs::remove_all(file_.parent_path());
+        const test::FaultyDisk disk({});
+        auto store = std::make_unique<ProgressStore>(openSqliteStoreBackend(file_, log_, folding));
+        // Syncs of a fold: the journal and the file, and on its own thread the journal's new
+        // header.
+        const std::uint64_t foldSyncs = aside ? 3 : 2;
+        const auto foldSoon = [&] {
+            const std::uint64_t before = disk.syncs();
+            store->checkpointSoon();
+            return waitForSyncs(disk, before + foldSyncs);
+        };
+        store->setInt("Started", 1);
+        ASSERT_TRUE(foldSoon());
+        const auto saver = std::this_thread::get_id();
+        const std::uint64_t saverBefore = disk.syncsBy(saver);
+        const std::uint64_t allBefore = disk.syncs();
+        for (int round = 1; round <= 3; ++round) {
+            for (int i = 0; i < 10; ++i) {
+                store->setInt(gameKey(i), round * 100 + i);
+            }
+            ASSERT_TRUE(foldSoon());
+        }
+        const std::uint64_t bySaver = disk.syncsBy(saver) - saverBefore;
+        const std::uint64_t elsewhere = disk.syncs() - allBefore - bySaver;
+        if (aside) {
+            EXPECT_EQ(bySaver, 0u);
+            EXPECT_EQ(elsewhere, 3 * foldSyncs);
+        } else {
+            EXPECT_GE(bySaver, 3 * foldSyncs) << "each fold, and the journal's header after it";
+            EXPECT_EQ(elsewhere, 0u);
+        }
+        const fs::path copy = dir_.path() / "copy.db";
+        fs::remove(copy);
+        fs::copy_file(file_, copy);
+        {
+            Log quiet;
+            const ProgressStore alone(openSqliteStoreBackend(copy, quiet));
+            expectSameRows(alone.rows(), store->rows());
+        }
+        store->checkpoint();
+        EXPECT_EQ(fs::file_size(withSuffix(file_, "-wal")), 0u);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
 }
 
 TEST_F(SqliteStore, AWholeGameOfSavesFitsASmallDisk) {

@@ -2,10 +2,11 @@
 
 namespace platform {
 
-// A native SQLite file is durable once a write returns.
+// A native SQLite file is durable once a write returns; its journal is folded on a thread of
+// its own.
 std::unique_ptr<StoreBackend> openPlatformStoreBackend(const std::filesystem::path& file,
                                                        Log& log) {
-    return openSqliteStoreBackend(file, log);
+    return openSqliteStoreBackend(file, log, JournalFolding::OnOwnThread);
 }
 
 }  // namespace platform

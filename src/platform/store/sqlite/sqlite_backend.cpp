@@ -12,6 +12,7 @@
 #include "platform/core/result.h"
 #include "platform/log/log.h"
 #include "platform/store/progress_store.h"
+#include "platform/store/sqlite/journal_folder.h"
 
 namespace platform {
 namespace {
@@ -29,8 +30,12 @@ constexpr const char* kUpsert =
 constexpr const char* kSelectAll = "SELECT key, type, value FROM progress";
 // Journal pages before they are folded back, and bytes of the journal file kept after that:
 // sixteen pages of 4 KiB with their frame headers.
-constexpr const char* kJournalPages = "PRAGMA wal_autocheckpoint = 16";
-constexpr const char* kJournalBytes = "PRAGMA journal_size_limit = 66048";
+constexpr int kJournalPageLimit = 16;
+constexpr int kJournalByteLimit = 66048;
+const std::string kJournalPages =
+    "PRAGMA wal_autocheckpoint = " + std::to_string(kJournalPageLimit);
+const std::string kJournalBytes =
+    "PRAGMA journal_size_limit = " + std::to_string(kJournalByteLimit);
 
 // Names in the type column.
 constexpr std::string_view kIntType = "int";
@@ -304,10 +309,10 @@ std::variant<OpenedDb, OpenError> openDb(const std::string& name, Log& log, Open
     // A small journal: folded back into the file every few saves and cut back to its cap, so
     // that little free space is enough and a lost journal loses little.
     if (rc == SQLITE_OK) {
-        rc = execute(db.get(), kJournalPages);
+        rc = execute(db.get(), kJournalPages.c_str());
     }
     if (rc == SQLITE_OK) {
-        rc = execute(db.get(), kJournalBytes);
+        rc = execute(db.get(), kJournalBytes.c_str());
     }
     if (rc == SQLITE_OK && !hasTable) {
         rc = execute(db.get(), kCreateTable);
@@ -394,6 +399,7 @@ public:
             return std::exchange(loaded_, std::nullopt).value();
         }
         Rows rows;
+        const auto held = connection();
         if (const int rc = readRows(db_.get(), name_, log_, rows); rc != SQLITE_OK) {
             log_.error("progress store " + inQuotes(name_) +
                        ": could not read rows: " + sqlite3_errmsg(db_.get()));
@@ -401,10 +407,21 @@ public:
         return rows;
     }
 
+    // From now on the journal is folded on a thread of its own: after a commit that leaves it
+    // over its limit, and when asked. Where there are no threads it stays the saver's work.
+    void foldAside() {
+        folder_ = JournalFolder::start(db_.get());
+        if (folder_) {
+            sqlite3_wal_hook(db_.get(), &SqliteStoreBackend::committed, this);
+        }
+    }
+
     bool write(const std::vector<StoreRow>& rows) override {
         if (readOnly_ || rows.empty()) {
             return rows.empty();
         }
+        reportFoldProblem();
+        const auto held = connection();
         const bool several = rows.size() > 1;
         int rc = several ? execute(db_.get(), "BEGIN IMMEDIATE") : SQLITE_OK;
         for (std::size_t i = 0; i < rows.size() && rc == SQLITE_OK; ++i) {
@@ -429,6 +446,14 @@ public:
     }
 
     void checkpoint() override {
+        if (folder_) {
+            // The program may be stopped next: the journal is left empty.
+            folder_->ask(false);
+            folder_->waitUntilIdle();
+            changedSinceCheckpoint_ = false;
+            reportFoldProblem();
+            return;
+        }
         if (!changedSinceCheckpoint_) {
             return;
         }
@@ -443,10 +468,39 @@ public:
         saved();
     }
 
+    void checkpointSoon() override {
+        if (!folder_) {
+            checkpoint();
+            return;
+        }
+        reportFoldProblem();
+        if (changedSinceCheckpoint_) {
+            folder_->ask(true);
+            changedSinceCheckpoint_ = false;
+        }
+    }
+
     bool writable() const override { return !readOnly_; }
     bool foundDamaged() const override { return foundDamaged_; }
 
 private:
+    std::unique_lock<std::mutex> connection() {
+        return folder_ ? folder_->connection() : std::unique_lock<std::mutex>();
+    }
+
+    static int committed(void* self, sqlite3*, const char*, int journalPages) {
+        if (journalPages >= kJournalPageLimit) {
+            static_cast<SqliteStoreBackend*>(self)->folder_->ask(true);
+        }
+        return SQLITE_OK;
+    }
+
+    void reportFoldProblem() {
+        if (auto problem = folder_ ? folder_->takeProblem() : std::nullopt) {
+            failed("could not fold the journal into the file: " + *problem);
+        }
+    }
+
     int upsert(const StoreRow& row) {
         sqlite3_stmt* upsert = upsert_.get();
         int rc = sqlite3_bind_text64(upsert, 1, row.key.data(), row.key.size(), SQLITE_STATIC,
@@ -509,6 +563,8 @@ private:
     bool foundDamaged_;
     bool failing_ = false;
     bool changedSinceCheckpoint_ = false;
+    // After the connection: its thread ends before the connection closes.
+    std::unique_ptr<JournalFolder> folder_;
 };
 
 std::string describeMove(const MovedAside& moved) {
@@ -557,6 +613,11 @@ public:
             inner_->checkpoint();
         }
     }
+    void checkpointSoon() override {
+        if (inner_) {
+            inner_->checkpointSoon();
+        }
+    }
     bool writable() const override { return !inner_ || inner_->writable(); }
     bool foundDamaged() const override { return inner_ && inner_->foundDamaged(); }
     void prepareWrites() override { opened(); }
@@ -585,7 +646,8 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackendMadeWhenWritten(const fs::pa
     return std::make_unique<MadeWhenWritten>(file, log);
 }
 
-std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path& file, Log& log) {
+std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path& file, Log& log,
+                                                     JournalFolding folding) {
     const std::string name = file.string();
     const std::string unsaved = "; progress of this session will not be saved";
 
@@ -604,7 +666,11 @@ std::unique_ptr<StoreBackend> openSqliteStoreBackend(const std::filesystem::path
         if (db->readOnly) {
             opened = OpenError{false, true, "the file is read-only", {}};
         } else {
-            return std::make_unique<SqliteStoreBackend>(std::move(*db), name, log, false);
+            auto backend = std::make_unique<SqliteStoreBackend>(std::move(*db), name, log, false);
+            if (folding == JournalFolding::OnOwnThread) {
+                backend->foldAside();
+            }
+            return backend;
         }
     }
     OpenError first = std::get<OpenError>(std::move(opened));

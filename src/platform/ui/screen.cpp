@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "platform/core/world.h"
 #include "platform/log/log.h"
@@ -29,6 +30,13 @@ constexpr std::uint64_t kUnshownDrawnFramesKept = 600;
 constexpr std::chrono::microseconds kUploadBudget{4000};
 // A frame held for the new scene's pictures draws nothing, so it may spend more on them.
 constexpr std::chrono::microseconds kHeldUploadBudget{10000};
+#ifndef __EMSCRIPTEN__
+// A held frame presents nothing, so no display waits for it: held frames come at most this
+// often, as drawn ones would, so that the frames held give the picture loader's thread the
+// time they stand for, also where nothing waits for the display (no vsync). (A page's frames
+// are the browser's, one a display frame already.)
+constexpr std::chrono::microseconds kHeldFramePeriod{16667};
+#endif
 // Frames after a scene change before freed memory is handed back: the frames around the
 // change are the busiest, and the old scene's textures go only once a frame no longer draws
 // them.
@@ -160,6 +168,12 @@ bool Screen::followPictures(World& world) {
     std::erase_if(awaited_, [&](const Sprite& s) { return textures_.ready(s); });
     if (holding) {
         // Even when the last picture just went up: the first drawn frame gets a time of its own.
+#ifndef __EMSCRIPTEN__
+        if (framesHeld_ > 0) {
+            std::this_thread::sleep_until(lastHeld_ + kHeldFramePeriod);
+        }
+        lastHeld_ = std::chrono::steady_clock::now();
+#endif
         ++framesHeld_;
         return true;
     }

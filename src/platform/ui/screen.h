@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -78,6 +79,9 @@ private:
     bool returnMemoryDue_ = false;
     bool startAwaited_ = false;  // a new scene is loaded, its objects not started yet
     int framesHeld_ = 0;
+#ifndef __EMSCRIPTEN__
+    std::chrono::steady_clock::time_point lastHeld_;
+#endif
     bool shownOnce_ = false;
     std::vector<Sprite> awaited_;
     std::set<std::string, std::less<>> givenWay_;  // released for room in this scene

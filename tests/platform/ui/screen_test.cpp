@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/render/window.h"
@@ -80,41 +81,75 @@ public:
     }
 };
 
-TEST_F(SceneTest, ANewScenesPicturesAreFirstDrawnWholeAFrameAfterTheyWentUp) {
-    const std::filesystem::path folder =
-        std::filesystem::path(ZHUXI_TEST_BINARY_DIR) / "screen_test_held";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(savePng(solid(64, 64, {200, 30, 40, 255}), folder / "big.png"));
-    auto made = createSoftwareDevice(64, 64);
-    ASSERT_TRUE(made) << made.error();
-    std::unique_ptr<RenderDevice> device = std::move(*made);
-    TextureCache cache(folder, log, device.get());
-    cache.setUploadBand(64 * 8);
-    Screen screen(device.get(), cache, nullptr);
-    screen.setDrawEveryFrame(true);
-    TwoScenes scenes;
-    world.setSceneSource(&scenes);
-    world.setRenderer(&screen);
-    const auto centre = [&] {
+// A window's screen (drawing every frame) over a 64x64 software device, playing TwoScenes with
+// the picture "big" written to `folder`, the first scene shown.
+struct HeldPictures {
+    HeldPictures(World& world, Log& log, const std::string& folderName, const Bitmap& big)
+        : folder(std::filesystem::path(ZHUXI_TEST_BINARY_DIR) / folderName) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(savePng(big, folder / "big.png"));
+        auto made = createSoftwareDevice(64, 64);
+        EXPECT_TRUE(made) << made.error();
+        device = std::move(*made);
+        cache = std::make_unique<TextureCache>(folder, log, device.get());
+        screen = std::make_unique<Screen>(device.get(), *cache, nullptr);
+        screen->setDrawEveryFrame(true);
+        world.setSceneSource(&scenes);
+        world.setRenderer(screen.get());
+        EXPECT_TRUE(world.loadSceneNow("Blank"));
+        world.step(1.0f / 60);
+    }
+
+    Rgba8 centre() const {
         Bitmap out;
         EXPECT_TRUE(device->readPixels({32, 32, 1, 1}, out)) << device->lastError();
         return out.pixels.empty() ? Rgba8{} : out.pixels[0];
-    };
-    ASSERT_TRUE(world.loadSceneNow("Blank"));
-    world.step(1.0f / 60);
-    EXPECT_EQ(centre().r, 0);
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<TextureCache> cache;
+    std::unique_ptr<Screen> screen;
+    TwoScenes scenes;
+};
+
+TEST_F(SceneTest, ANewScenesPicturesAreFirstDrawnWholeAFrameAfterTheyWentUp) {
+    HeldPictures held(world, log, "screen_test_held", solid(64, 64, {200, 30, 40, 255}));
+    held.cache->setUploadBand(64 * 8);
+    EXPECT_EQ(held.centre().r, 0);
 
     world.loadScene("Picture");
     bool readyBefore = false;
     int frame = 0;
-    for (; frame < 200 && centre().r == 0; ++frame) {
-        readyBefore = cache.ready({"big"});
+    for (; frame < 200 && held.centre().r == 0; ++frame) {
+        readyBefore = held.cache->ready({"big"});
         ::usleep(10000);  // the loader's thread decodes meanwhile, well within the 30 frames held
         world.step(1.0f / 60);
     }
     ASSERT_LT(frame, 200) << "the picture was never drawn";
     EXPECT_TRUE(readyBefore) << "drawn in the frame its last band went up";
-    EXPECT_EQ(centre(), (Rgba8{200, 30, 40, 255}));
+    EXPECT_EQ(held.centre(), (Rgba8{200, 30, 40, 255}));
+}
+
+// Stepped as fast as the machine goes (no display to wait for): the held frames still come one
+// a display frame, so that a large picture's decode is done within them and it is drawn whole
+// without being finished in the drawn frame.
+TEST_F(SceneTest, FramesHeldForPicturesComeOneADisplayFrameWhenNothingWaitsForTheDisplay) {
+    HeldPictures held(world, log, "screen_test_paced", solid(2048, 2048, {30, 200, 40, 255}));
+    world.loadScene("Picture");
+    world.step(1.0f / 60);  // the change; its objects start in the next frame
+    const auto start = std::chrono::steady_clock::now();
+    bool readyBefore = false;
+    int frame = 0;
+    for (; frame < 200 && held.centre().g != 200; ++frame) {
+        readyBefore = held.cache->ready({"big"});
+        world.step(1.0f / 60);
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_LT(frame, 200) << "the picture was never drawn";
+    EXPECT_TRUE(readyBefore) << "the picture was finished in the frame that drew it";
+    EXPECT_GE(ms, (frame - 2) * 16.0) << frame << " frames";
 }
 
 TEST_F(SceneTest, HeadlessDisplayRecordsWhatItCannotDo) {

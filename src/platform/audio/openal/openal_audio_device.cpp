@@ -562,6 +562,11 @@ std::vector<ALCint> contextAttributes(ALCdevice* device, const MasteredMix* mix)
                           {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                            ALC_FLOAT_SOFT, ALC_FREQUENCY, mix->sampleRate});
     }
+#ifdef __EMSCRIPTEN__
+    // The page's audio context runs at the music's rate, so that the worklet plays it sample for
+    // sample; the browser resamples the whole mix to the speakers', as its own resampler does well.
+    attributes.insert(attributes.end(), {ALC_FREQUENCY, kMixRate});
+#endif
     if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
         attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, mix ? ALC_FALSE : ALC_TRUE});
     }

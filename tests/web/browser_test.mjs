@@ -179,8 +179,9 @@ const cases = {
     await p.page.goto(base);
     await firstFrame(p);
     await restLoaded(p);
+    // The context is made in the frame after the first, which a loaded machine may not have run yet.
+    await p.waitFor('Module.audioStates().length > 0', 10000, 'the game to make its audio context');
     const before = await p.read('Module.audioStates()');
-    expect(before.length > 0, 'the game made no audio context');
     expect(before.every((s) => s !== 'running'), 'audio ran before any gesture: ' + before);
     await p.tap(20, 20);
     await p.waitFor('Module.audioStates().every((s) => s === "running")', 5000, 'audio after the tap');

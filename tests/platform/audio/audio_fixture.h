@@ -16,6 +16,7 @@
 #include "platform/audio/audio_components.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/world.h"
@@ -28,6 +29,24 @@ namespace platform::audio_test {
 namespace fs = std::filesystem;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
+
+/// A clip stream that adds the frames each read decodes to `decoded`.
+class CountedStream final : public ClipStream {
+public:
+    CountedStream(std::unique_ptr<ClipStream> in, std::int64_t& decoded)
+        : ClipStream(in->format()), in_(std::move(in)), decoded_(decoded) {}
+
+    Result<std::int64_t> read(std::int16_t* out, std::int64_t frames) override {
+        Result<std::int64_t> read = in_->read(out, frames);
+        decoded_ += read ? *read : 0;
+        return read;
+    }
+    Result<std::int64_t> seek(std::int64_t frame) override { return in_->seek(frame); }
+
+private:
+    std::unique_ptr<ClipStream> in_;
+    std::int64_t& decoded_;
+};
 
 /// The sample of the tone `writeWav` writes at `frame`.
 inline std::int16_t wavSample(std::int64_t frame, int sampleRate = 8000) {

@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_fixture.h"
 #include "platform/audio/clip_stream.h"
+#include "platform/audio/kept_clip_stream.h"
 
 namespace platform::audio_test {
 namespace {
@@ -65,6 +66,58 @@ TEST(ClipStream, WavSamplesComeBackExactlyInAnyChunkingAndAfterSeeks) {
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(whole->samples, expected);
     EXPECT_EQ(whole->frames(), 4000);
+}
+
+// A short loop is decoded on its first pass only: every later pass, and every other stream of
+// the clip, reads what was kept, in any chunking and from any point. What a stream decodes past
+// a gap in what is kept is not kept.
+TEST(KeptClipStream, ALoopIsDecodedOnceAndEveryStreamReadsTheSameSamples) {
+    TempContent content;
+    const fs::path file = content.resource("Music/Se/Rain");
+    writeWav(file, 0.5, 8000, 2);
+    const std::vector<std::int16_t> expected = readAll(*open(file), 4096);
+    const auto tail = [&](std::int64_t frame) {
+        return std::vector<std::int16_t>(expected.begin() + frame * 2, expected.end());
+    };
+    std::int64_t decoded = 0;
+    const auto counted = [&] { return std::make_unique<CountedStream>(open(file), decoded); };
+
+    auto kept = std::make_shared<KeptClip>(open(file)->format());
+    KeptClipStream first(kept, counted());
+    ASSERT_TRUE(first.seek(2500));
+    EXPECT_EQ(readAll(first, 333), tail(2500));
+    EXPECT_EQ(kept->frames(), 0) << "frames after a gap were kept";
+    EXPECT_FALSE(kept->whole());
+
+    // Two streams a read apart: the one behind reads what the one ahead decoded.
+    KeptClipStream second(kept, counted());
+    ASSERT_TRUE(first.seek(0));
+    decoded = 0;
+    std::vector<std::int16_t> ahead;
+    std::vector<std::int16_t> behind;
+    std::vector<std::int16_t> buffer(2 * 300);
+    for (std::int64_t read = 1; read > 0;) {
+        for (auto [stream, into] : {std::pair{&first, &ahead}, std::pair{&second, &behind}}) {
+            Result<std::int64_t> got = stream->read(buffer.data(), 300);
+            ASSERT_TRUE(got) << got.error();
+            into->insert(into->end(), buffer.begin(), buffer.begin() + *got * 2);
+            read = *got;
+        }
+    }
+    EXPECT_EQ(ahead, expected);
+    EXPECT_EQ(behind, expected);
+    EXPECT_EQ(decoded, 4000) << "the clip was decoded more than once";
+    EXPECT_TRUE(kept->whole());
+    EXPECT_EQ(kept->frames(), 4000);
+
+    // Once whole, a stream needs no decoder.
+    KeptClipStream later(kept, nullptr);
+    for (const std::int64_t frame : {0, 3999, 1234, 4000}) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(later.seek(frame));
+        EXPECT_EQ(readAll(later, 700), tail(frame));
+    }
+    EXPECT_EQ(decoded, 4000);
 }
 
 TEST(ClipStream, OggKeepsItsAuthoredLevelAndSeeksToTheSameSamples) {

@@ -12,24 +12,6 @@
 namespace platform::audio_test {
 namespace {
 
-/// A clip stream that adds the frames each read decodes to `decoded`.
-class CountedStream final : public ClipStream {
-public:
-    CountedStream(std::unique_ptr<ClipStream> in, std::int64_t& decoded)
-        : ClipStream(in->format()), in_(std::move(in)), decoded_(decoded) {}
-
-    Result<std::int64_t> read(std::int16_t* out, std::int64_t frames) override {
-        Result<std::int64_t> read = in_->read(out, frames);
-        decoded_ += read ? *read : 0;
-        return read;
-    }
-    Result<std::int64_t> seek(std::int64_t frame) override { return in_->seek(frame); }
-
-private:
-    std::unique_ptr<ClipStream> in_;
-    std::int64_t& decoded_;
-};
-
 // Music is decoded a little in every frame, about what played since the last one, and not a
 // buffer's worth in one frame of many; after a long frame the queue fills up again in larger
 // steps. The offline mix, rendered with the world's clock, never runs dry.

@@ -1,6 +1,7 @@
 #include "platform/audio/openal/openal_audio_device.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/audio/clip_stream.h"
+#include "platform/audio/kept_clip_stream.h"
 #include "platform/audio/master_limiter.h"
 #include "platform/audio/openal/openal_extensions.h"
 #include "platform/audio/openal/openal_stream.h"
@@ -237,6 +239,34 @@ private:
         return buffer;
     }
 
+#ifndef __EMSCRIPTEN__
+    /// A stream of the clip, read from what earlier streams of it decoded when it is short.
+    Result<std::unique_ptr<ClipStream>> streamOf(ClipId id, const ClipInfo& info) {
+        // A short clip keeps what it decoded, so that a loop is decoded once, not on every pass
+        // for as long as it plays.
+        constexpr double kKeptUpTo = 10;
+        if (info.length() > kKeptUpTo) {
+            return openClipStream(info.file);
+        }
+        if (static_cast<std::size_t>(id) >= kept_.size()) {
+            kept_.resize(static_cast<std::size_t>(id) + 1);
+        }
+        std::shared_ptr<KeptClip>& kept = kept_[static_cast<std::size_t>(id)];
+        std::unique_ptr<ClipStream> in;
+        if (!kept || !kept->whole()) {
+            auto opened = openClipStream(info.file);
+            if (!opened) {
+                return opened;
+            }
+            in = std::move(*opened);
+        }
+        if (!kept) {
+            kept = std::make_shared<KeptClip>(in->format());
+        }
+        return std::unique_ptr<ClipStream>(std::make_unique<KeptClipStream>(kept, std::move(in)));
+    }
+#endif
+
     bool startStream(int voice, const VoiceStart& start) {
         StreamedVoice& stream = streams_[static_cast<std::size_t>(voice)];
         const auto frame = static_cast<std::int64_t>(start.offset * start.info->sampleRate);
@@ -244,7 +274,7 @@ private:
         Result<void> started =
             stream.start(voice, *start.info, frame, start.loop, start.gain, start.pitch);
 #else
-        auto in = openClipStream(start.info->file);
+        auto in = streamOf(start.clip, *start.info);
         if (!in) {
             log().error("audio clip \"" + start.info->path + "\" not played: " + in.error());
             return false;
@@ -509,7 +539,10 @@ private:
     std::optional<SilentVoices> silent_;
     std::vector<std::optional<VoiceStart>> heldStarts_;  // by voice, while held
     bool outputFailed_ = false;
-    std::vector<ALuint> buffers_;         // by clip id; 0 until first played
+    std::vector<ALuint> buffers_;  // by clip id; 0 until first played
+#ifndef __EMSCRIPTEN__
+    std::vector<std::shared_ptr<KeptClip>> kept_;  // by clip id, for short streamed clips
+#endif
     std::vector<StreamedVoice> streams_;  // by voice
     DevicePauseFunction devicePause_ = nullptr;
     DevicePauseFunction deviceResume_ = nullptr;

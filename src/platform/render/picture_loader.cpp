@@ -61,8 +61,12 @@ std::optional<std::optional<Bitmap>> PictureLoader::popDone(const std::string& k
     return picture;
 }
 
-std::optional<std::optional<Bitmap>> PictureLoader::takeIfReady(const std::string& key) {
+std::optional<std::optional<Bitmap>> PictureLoader::takeToHold(const std::string& key) {
     std::lock_guard lock(mutex_);
+    const auto it = findDone(key);
+    if (it != done_.end()) {
+        takenBytes_ = bytesOf(*it);
+    }
     return popDone(key);
 }
 

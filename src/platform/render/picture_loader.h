@@ -30,7 +30,9 @@ public:
     /// Queues `file` under `key` unless it is queued or decoded already.
     void request(const std::string& key, std::filesystem::path file);
     /// The decoded picture of `key` if it is ready; none otherwise (still waiting, or unknown).
-    std::optional<std::optional<Bitmap>> takeIfReady(const std::string& key);
+    /// Its bytes count as held (`setTakenBytes`) from the same step on, so that the next large
+    /// picture is not started before the caller says what it still holds.
+    std::optional<std::optional<Bitmap>> takeToHold(const std::string& key);
     /// The picture of `key`: waits for it when it is being decoded, decodes it here when it
     /// is still queued. The outer none: `key` was never requested.
     std::optional<std::optional<Bitmap>> take(const std::string& key);

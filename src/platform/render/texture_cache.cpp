@@ -225,7 +225,7 @@ void TextureCache::uploadPrefetched(std::chrono::microseconds budget) {
 
 bool TextureCache::startUpload() {
     for (const std::string& path : loader_.ready()) {
-        std::optional<std::optional<Bitmap>> pixels = loader_.takeIfReady(path);
+        std::optional<std::optional<Bitmap>> pixels = loader_.takeToHold(path);
         if (!pixels) {
             continue;
         }
@@ -245,6 +245,7 @@ bool TextureCache::startUpload() {
             if (upload(path, e, picture)) {
                 e.drawnIn = frame_;
             }
+            loader_.setTakenBytes(0);
             trimSpares();
             return true;
         }
@@ -254,10 +255,10 @@ bool TextureCache::startUpload() {
             continue;
         }
         uploading_ = Upload{path, std::move(texture), std::move(picture)};
-        loader_.setTakenBytes(uploading_->pixels.pixels.size() * sizeof(Rgba8));
         trimSpares();
         return true;
     }
+    loader_.setTakenBytes(0);
     trimSpares();
     return false;
 }

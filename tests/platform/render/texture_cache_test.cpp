@@ -418,11 +418,10 @@ TEST_F(TextureCacheTest, TheLoaderDecodesLargePicturesOneAtATime) {
         ready = loader.ready();
         ASSERT_EQ(ready, std::vector<std::string>{name});
         EXPECT_FALSE(loader.idle()) << "decoded, not taken";
-        const auto picture = loader.takeIfReady(name);
+        // Taken to be held (going up in bands), it holds the next back as well.
+        const auto picture = loader.takeToHold(name);
         ASSERT_TRUE(picture && *picture);
         EXPECT_EQ((*picture)->width, side);
-        // Taken but still held (going up in bands), it holds the next back as well.
-        loader.setTakenBytes((*picture)->pixels.size() * sizeof(Rgba8));
         ::usleep(100000);
         EXPECT_TRUE(loader.ready().empty()) << "after " << name;
         loader.setTakenBytes(0);

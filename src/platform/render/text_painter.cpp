@@ -81,6 +81,24 @@ bool layoutText(const TextRequest& r, FontFamily& fonts, GlyphAtlas& atlas,
     return ok;
 }
 
+bool sameLayout(const TextRequest& a, const TextRequest& b) {
+    TextRequest recolored = b;
+    recolored.style.color = a.style.color;
+    return a == recolored;
+}
+
+bool recolorGlyphs(const TextRequest& from, const TextRequest& to, std::vector<GlyphQuad>& glyphs) {
+    // Without a colour tag every glyph has the text's colour; a tagged run's colour is its own.
+    if (!sameLayout(from, to) ||
+        (from.richText && from.text.find("<color=") != std::string::npos)) {
+        return false;
+    }
+    for (GlyphQuad& g : glyphs) {
+        g.color = to.style.color;
+    }
+    return true;
+}
+
 bool drawGlyphs(RenderDevice& device, const std::vector<GlyphQuad>& glyphs, const Affine& toPlane,
                 const PictureMapping& mapping, Vec2 offset, const Color* replaceColor) {
     // Glyphs in a row on one atlas page go to the device as one batch: a text run is then one

@@ -37,6 +37,9 @@ struct TextRequest {
     friend bool operator==(const TextRequest&, const TextRequest&) = default;
 };
 
+/// Whether two requests put the same glyphs in the same places: they may differ in colour.
+bool sameLayout(const TextRequest& a, const TextRequest& b);
+
 /// One glyph to draw: a part of an atlas page over a local rectangle.
 struct GlyphQuad {
     Texture* page = nullptr;
@@ -49,6 +52,11 @@ struct GlyphQuad {
 /// same numbers the line breaker measured with. Returns false when a face or the atlas failed.
 bool layoutText(const TextRequest& request, FontFamily& fonts, GlyphAtlas& atlas,
                 std::vector<GlyphQuad>& out);
+
+/// Glyphs laid out for `from` as `layoutText` would lay them out for `to`, a request of the same
+/// layout in another colour, without laying them out again (a fade changes the colour every
+/// frame). False when the text's own colour tags keep that from being done here.
+bool recolorGlyphs(const TextRequest& from, const TextRequest& to, std::vector<GlyphQuad>& glyphs);
 
 /// Draws laid-out glyphs through `toPlane` and `mapping`, tinted by `tint` (multiplied) and
 /// moved by `offset` local units (for outlines).

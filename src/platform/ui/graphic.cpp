@@ -113,7 +113,9 @@ void UiText::paintUi(UiPaint& paint) {
     // The object's own scale (an appear animation) scales the glyphs as drawn, never the size
     // they are rasterised at, so animations add no glyphs to the atlas.
     const TextRequest wanted = request(paint.canvasScale);
-    if (!valid_ || !(wanted == laidOut_)) {
+    if (valid_ && !(wanted == laidOut_) && recolorGlyphs(laidOut_, wanted, glyphs_)) {
+        laidOut_ = wanted;
+    } else if (!valid_ || !(wanted == laidOut_)) {
         laidOut_ = wanted;
         valid_ = layoutText(laidOut_, *paint.fonts, *paint.atlas, glyphs_);
         if (!valid_) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/render/camera_effects.h"
+#include "platform/render/font.h"
+#include "platform/render/glyph_atlas.h"
 #include "platform/render/picture.h"
 #include "platform/render/recording_device.h"
 #include "platform/render/screenshot.h"
@@ -287,6 +289,62 @@ TEST(DrawGlyphs, OneBatchForEachRunOfAPageInOrder) {
     ASSERT_EQ(device.batches[0].draws.size(), 1u);
     EXPECT_EQ(device.batches[0].draws[0].tint, (Rgba8{0, 0, 0, 128}));
     EXPECT_EQ(device.batches[0].draws[0].dest.x, 1.0f);
+}
+
+// A fade changes a text's colour every frame; the glyphs recoloured in place must be what a
+// fresh layout of the faded text gives.
+TEST(RecolorGlyphs, GiveWhatLayingOutAgainGivesOrDecline) {
+    auto fonts = openGameFont(ZHUXI_FONTS_DIR);
+    ASSERT_TRUE(fonts) << fonts.error();
+    RecordingDevice device;
+    GlyphAtlas atlas(device);
+    const auto request = [](std::string text, Color color, float size = 28, bool rich = true) {
+        TextRequest r;
+        r.text = std::move(text);
+        r.style.color = color;
+        r.style.size = size;
+        r.richText = rich;
+        r.alignment = TextAnchor::MiddleCenter;
+        r.box = {-150, -40, 300, 80};
+        r.pixelScale = 0.5f;
+        return r;
+    };
+    const Color shown{1, 0.96f, 0.86f, 1}, faded{1, 0.96f, 0.86f, 0.3f}, red{1, 0, 0, 1};
+    struct Case {
+        const char* what;
+        TextRequest from, to;
+        bool recolored;
+    };
+    const Case cases[] = {
+        {"a fade", request("天空裂開了一道白光。", shown), request("天空裂開了一道白光。", faded),
+         true},
+        {"another colour", request("雨忽然停了", shown), request("雨忽然停了", red), true},
+        {"bold runs keep their faces", request("<b>閃電</b>來了！", shown),
+         request("<b>閃電</b>來了！", faded), true},
+        {"tags shown as text", request("<color=#ff0000>雨</color>", shown, 28, false),
+         request("<color=#ff0000>雨</color>", faded, 28, false), true},
+        {"a run of its own colour", request("<color=#ff0000>雨</color>停了", shown),
+         request("<color=#ff0000>雨</color>停了", faded), false},
+        {"another size", request("雨忽然停了", shown), request("雨忽然停了", faded, 32), false},
+        {"other text", request("雨忽然停了", shown), request("雨忽然停", faded), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<GlyphQuad> glyphs, fresh;
+        ASSERT_TRUE(layoutText(c.from, **fonts, atlas, glyphs));
+        ASSERT_FALSE(glyphs.empty());
+        const std::vector<GlyphQuad> before = glyphs;
+        ASSERT_EQ(recolorGlyphs(c.from, c.to, glyphs), c.recolored);
+        ASSERT_TRUE(layoutText(c.to, **fonts, atlas, fresh));
+        const std::vector<GlyphQuad>& expected = c.recolored ? fresh : before;
+        ASSERT_EQ(glyphs.size(), expected.size());
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            EXPECT_EQ(glyphs[i].page, expected[i].page) << i;
+            EXPECT_EQ(glyphs[i].area, expected[i].area) << i;
+            EXPECT_EQ(glyphs[i].local, expected[i].local) << i;
+            EXPECT_EQ(glyphs[i].color, expected[i].color) << i;
+        }
+    }
 }
 
 }  // namespace

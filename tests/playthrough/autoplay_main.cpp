@@ -32,11 +32,7 @@
 int main(int argc, char** argv) {
     using namespace zhuxi;
     std::vector<std::string> args(argv + 1, argv + argc);
-    const auto whole = std::find(args.begin(), args.end(), "--whole-game");
-    const bool wholeGame = whole != args.end();
-    if (wholeGame) {
-        args.erase(whole);
-    }
+    const bool wholeGame = test::takeFlag(args, "--whole-game");
     const auto done = wholeGame ? test::gameFinished : test::chapterOneDone;
     std::unique_ptr<test::FrameLog> frameLog;
     if (const auto log = std::find(args.begin(), args.end(), "--frame-log"); log != args.end()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -205,5 +206,15 @@ bool chapterOneDone(platform::World& world);
 
 /// The end of the whole game: back on the title after the epilogue.
 bool gameFinished(platform::World& world);
+
+/// Takes `flag` out of a tool's arguments; whether it was there.
+inline bool takeFlag(std::vector<std::string>& args, const std::string& flag) {
+    const auto at = std::find(args.begin(), args.end(), flag);
+    if (at == args.end()) {
+        return false;
+    }
+    args.erase(at);
+    return true;
+}
 
 }  // namespace zhuxi::test

@@ -27,11 +27,7 @@
 int main(int argc, char** argv) {
     using namespace zhuxi;
     std::vector<std::string> args(argv + 1, argv + argc);
-    const auto whole = std::find(args.begin(), args.end(), "--whole-game");
-    const bool wholeGame = whole != args.end();
-    if (wholeGame) {
-        args.erase(whole);
-    }
+    const bool wholeGame = test::takeFlag(args, "--whole-game");
     if (args.empty() || args.back().starts_with("--")) {
         std::cerr << "usage: zhuxi-record [--whole-game] [--screen WxH] --data-dir DIR FILE\n";
         return 2;

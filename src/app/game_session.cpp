@@ -72,11 +72,14 @@ private:
 // A page can sound nothing before the player's first gesture, and a new player's store holds
 // nothing to read: on the web the audio context is made, the first scene's music started and
 // the store's first changes written (making its file) once the first frame is on screen, so
-// that it shows sooner.
+// that it shows sooner. Natively the sound card is opened on a thread while the first frame is
+// made (the system's audio can take a tenth of a second to answer) and taken up after it.
 #ifdef __EMSCRIPTEN__
 constexpr bool kAfterFirstFrame = true;
+constexpr platform::OutputStart kWindowOutput = platform::OutputStart::Later;
 #else
 constexpr bool kAfterFirstFrame = false;
+constexpr platform::OutputStart kWindowOutput = platform::OutputStart::Meanwhile;
 #endif
 
 // Headless runs are heard by nobody: the null device keeps the state tests read, unless the
@@ -84,9 +87,7 @@ constexpr bool kAfterFirstFrame = false;
 std::unique_ptr<platform::AudioDevice> audioDevice(const Options& options, bool window,
                                                    platform::Log& log) {
     if (window) {
-        return platform::openAudioDevice(
-            {options.contentDir, log,
-             kAfterFirstFrame ? platform::OutputStart::Later : platform::OutputStart::Now});
+        return platform::openAudioDevice({options.contentDir, log, kWindowOutput});
     }
     if (options.mixTo) {
         if (auto mix = platform::openOfflineMixDevice({options.contentDir, log}, *options.mixTo)) {

@@ -23,6 +23,10 @@ enum class OutputStart {
     /// At `AudioDevice::startOutput`: until then voices are held where they were started,
     /// silent and not moving on.
     Later,
+    /// Held as with `Later`, but the output is opened at once on a thread of its own (the
+    /// system's audio can take a tenth of a second to answer); `startOutput` takes it up,
+    /// waiting for it if it is not open yet. Where no thread can be started, as `Later`.
+    Meanwhile,
 };
 
 struct AudioDeviceConfig {
@@ -152,7 +156,7 @@ public:
 
     virtual AudioOutputInfo outputInfo() const = 0;
 
-    /// True until `startOutput` for a device opened with `OutputStart::Later`.
+    /// True until `startOutput` for a device opened with `OutputStart::Later` or `Meanwhile`.
     virtual bool outputHeld() const { return false; }
     /// Opens a held output; each held voice sounds from where it stands. An output that cannot
     /// be opened is logged, and the voices go on silently as on the null device.
@@ -245,8 +249,8 @@ float clampPitch(float pitch);
 /// The null device: plays nothing, keeps every voice's state and play position.
 std::unique_ptr<AudioDevice> makeNullAudioDevice(const AudioDeviceConfig& config);
 /// OpenAL Soft on the system's default output (`ALSOFT_DRIVERS=null` for a silent one); when
-/// no device can be opened, logs why and returns the null device (with `OutputStart::Later`,
-/// nothing is opened here: see `AudioDevice::startOutput`).
+/// no device can be opened, logs why and returns the null device (with `OutputStart::Later`
+/// or `Meanwhile`, nothing is waited for here: see `AudioDevice::startOutput`).
 std::unique_ptr<AudioDevice> openAudioDevice(const AudioDeviceConfig& config);
 /// OpenAL Soft mixing offline into `mixFile` (stereo 32-bit float WAV, 44.1 kHz) instead of a
 /// sound card, as much each update as the world's clock moved on: a run's whole sound as a

@@ -140,8 +140,9 @@ TEST(OpenAlAudio, StreamsLongClipsWithSeeksAndSeamlessLoops) {
 TEST(OpenAlAudio, FallsBackToTheNullDeviceWhenNoOutputOpens) {
     // Runs in a fresh process so that the driver list is read anew.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // At once, or when a held output is started: the voices go on silently either way.
-    for (const OutputStart start : {OutputStart::Now, OutputStart::Later}) {
+    // At once, or when a held output is started (opened then, or on a thread meanwhile): the
+    // voices go on silently either way, and what the opening logged is said once.
+    for (const OutputStart start : {OutputStart::Now, OutputStart::Later, OutputStart::Meanwhile}) {
         EXPECT_EXIT(
             {
                 TempContent content;
@@ -153,7 +154,7 @@ TEST(OpenAlAudio, FallsBackToTheNullDeviceWhenNoOutputOpens) {
                 });
                 AudioSource& se = audio.addSource("Se(Clone)", "Music/Se/Beep");
                 se.play();
-                if (start == OutputStart::Later) {
+                if (start != OutputStart::Now) {
                     audio.stepFrames(30);
                     if (!audio.device().outputHeld() || se.time() != 0) {
                         std::exit(2);
@@ -164,62 +165,69 @@ TEST(OpenAlAudio, FallsBackToTheNullDeviceWhenNoOutputOpens) {
                 const bool fellBack = audio.device().backendName() == "null" &&
                                       !audio.device().outputHeld() &&
                                       audio.linesContaining("null audio device") == 1 &&
-                                      se.isPlaying() && std::abs(se.time() - 0.5f) < 1e-3f;
+                                      audio.linesContaining("SDL audio: ") == 1 && se.isPlaying() &&
+                                      std::abs(se.time() - 0.5f) < 1e-3f;
                 std::exit(fellBack ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
     }
 }
 
-std::unique_ptr<AudioDevice> openHeld(const char* drivers, const AudioDeviceConfig& config) {
+std::unique_ptr<AudioDevice> openHeld(const char* drivers, const AudioDeviceConfig& config,
+                                      OutputStart start) {
     AudioDeviceConfig held = config;
-    held.start = OutputStart::Later;
+    held.start = start;
     return openWithDrivers(drivers, held);
 }
 
-// A page's first frame shows before its audio context is made: the voices started meanwhile
-// wait where they were started, and sound from there once the output opens.
+// A first frame shows before the output is open (a page's audio context is made after it; a
+// window's sound card opens on a thread meanwhile): the voices started meanwhile wait where
+// they were started, and sound from there once the output is taken up.
 TEST(OpenAlAudio, AHeldOutputOpensWithItsVoicesWhereTheyStood) {
-    TempContent content;
-    content.addWav("Music/BGM/Long", 12);  // streamed
-    content.addWav("Music/Se/Beep", 0.25);
-    AudioWorld audio(content.root(),
-                     [](const AudioDeviceConfig& config) { return openHeld("null", config); });
-    AudioDevice& device = audio.device();
-    ASSERT_TRUE(device.outputHeld());
-    EXPECT_EQ(device.outputInfo().route, "not opened yet");
-    AudioSource& bgm = audio.addSource("BGM(Clone)", "Music/BGM/Long", AudioGroup::Bgm);
-    AudioSource& se = audio.addSource("Se(Clone)", "Music/Se/Beep");
-    bgm.setLoop(true);
-    bgm.setTime(3);
-    bgm.play();
-    se.play();
-    bgm.setVolume(0.5f);
-    audio.stepFrames(30);
-    EXPECT_TRUE(bgm.isPlaying());
-    EXPECT_TRUE(se.isPlaying()) << "a held clip does not run out";
-    EXPECT_FLOAT_EQ(bgm.time(), 3) << "nothing moves before the output opens";
+    for (const OutputStart start : {OutputStart::Later, OutputStart::Meanwhile}) {
+        SCOPED_TRACE(start == OutputStart::Later ? "opened when started" : "opened meanwhile");
+        TempContent content;
+        content.addWav("Music/BGM/Long", 12);  // streamed
+        content.addWav("Music/Se/Beep", 0.25);
+        AudioWorld audio(content.root(), [start](const AudioDeviceConfig& config) {
+            return openHeld("null", config, start);
+        });
+        AudioDevice& device = audio.device();
+        ASSERT_TRUE(device.outputHeld());
+        EXPECT_EQ(device.outputInfo().route, "not opened yet");
+        AudioSource& bgm = audio.addSource("BGM(Clone)", "Music/BGM/Long", AudioGroup::Bgm);
+        AudioSource& se = audio.addSource("Se(Clone)", "Music/Se/Beep");
+        bgm.setLoop(true);
+        bgm.setTime(3);
+        bgm.play();
+        se.play();
+        bgm.setVolume(0.5f);
+        audio.stepFrames(30);
+        EXPECT_TRUE(bgm.isPlaying());
+        EXPECT_TRUE(se.isPlaying()) << "a held clip does not run out";
+        EXPECT_FLOAT_EQ(bgm.time(), 3) << "nothing moves before the output opens";
 
-    // Opened while paused (the page was hidden first): still held until resumed.
-    device.setPaused(true);
-    device.startOutput();
-    EXPECT_FALSE(device.outputHeld());
-    EXPECT_EQ(device.backendName(), "openal");
-    EXPECT_NE(device.outputInfo().route, "not opened yet");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    audio.stepFrames(3);
-    EXPECT_NEAR(bgm.time(), 3, 0.02f);
-    ASSERT_EQ(audio.voicesOf(bgm).size(), 1u);
-    const VoiceInfo music = audio.voicesOf(bgm)[0];
-    EXPECT_TRUE(music.loop);
-    EXPECT_NEAR(music.gain, sourceGain(0.5f, device.mixer().groupDb(AudioGroup::Bgm)), 1e-4)
-        << "the volume set while held reaches the OpenAL source";
+        // Opened while paused (the page was hidden first): still held until resumed.
+        device.setPaused(true);
+        device.startOutput();
+        EXPECT_FALSE(device.outputHeld());
+        EXPECT_EQ(device.backendName(), "openal");
+        EXPECT_NE(device.outputInfo().route, "not opened yet");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        audio.stepFrames(3);
+        EXPECT_NEAR(bgm.time(), 3, 0.02f);
+        ASSERT_EQ(audio.voicesOf(bgm).size(), 1u);
+        const VoiceInfo music = audio.voicesOf(bgm)[0];
+        EXPECT_TRUE(music.loop);
+        EXPECT_NEAR(music.gain, sourceGain(0.5f, device.mixer().groupDb(AudioGroup::Bgm)), 1e-4)
+            << "the volume set while held reaches the OpenAL source";
 
-    device.setPaused(false);
-    EXPECT_TRUE(pumpUntil(audio, [&] { return bgm.time() > 3.1f; })) << "at " << bgm.time();
-    EXPECT_TRUE(pumpUntil(audio, [&] { return !se.isPlaying(); })) << "the effect plays out";
-    EXPECT_TRUE(bgm.isPlaying());
-    EXPECT_EQ(audio.linesContaining("audio"), 0u);
+        device.setPaused(false);
+        EXPECT_TRUE(pumpUntil(audio, [&] { return bgm.time() > 3.1f; })) << "at " << bgm.time();
+        EXPECT_TRUE(pumpUntil(audio, [&] { return !se.isPlaying(); })) << "the effect plays out";
+        EXPECT_TRUE(bgm.isPlaying());
+        EXPECT_EQ(audio.linesContaining("audio"), 0u);
+    }
 }
 
 TEST(OpenAlAudio, PausedOutputHoldsEveryVoiceWhereItStands) {

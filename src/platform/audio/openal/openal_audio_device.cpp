@@ -1,9 +1,11 @@
 #include "platform/audio/openal/openal_audio_device.h"
 
 #include <cmath>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,28 @@ struct OpenedOutput {
 
 Result<OpenedOutput> openOpenAl(const std::filesystem::path& mixFile, int leastSources, Log& log);
 
+/// An output opened on a thread of its own, and the lines it would have logged: the game's log
+/// belongs to the main thread, which says them once it takes the output up.
+struct OutputOpening {
+    Result<OpenedOutput> opened;
+    std::vector<std::string> lines;
+};
+
+/// Begins opening the output on a thread; none (not valid) where no thread can be started.
+std::future<OutputOpening> openMeanwhile(int leastSources) {
+    try {
+        return std::async(std::launch::async, [leastSources] {
+            Log log;
+            auto lines = std::make_shared<MemoryLogSink>();
+            log.addSink(lines);
+            Result<OpenedOutput> opened = openOpenAl({}, leastSources, log);
+            return OutputOpening{std::move(opened), lines->lines()};
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 class OpenAlAudioDevice final : public AudioDevice {
 public:
     OpenAlAudioDevice(const AudioDeviceConfig& config, OpenedOutput output)
@@ -107,12 +131,14 @@ public:
         attach(std::move(output));
     }
 
-    /// Held until `startOutput`: every voice is silent and stands still.
-    explicit OpenAlAudioDevice(const AudioDeviceConfig& config)
+    /// Held until `startOutput`: every voice is silent and stands still. With `opening`, the
+    /// output is being opened meanwhile, and no OpenAL call is made here until it is taken up.
+    OpenAlAudioDevice(const AudioDeviceConfig& config, std::future<OutputOpening> opening)
         : AudioDevice(config, kMaxVoices),
           silent_(std::in_place, kMaxVoices),
           heldStarts_(static_cast<std::size_t>(kMaxVoices)),
-          info_{"not opened yet", 0, 0, -1} {}
+          info_{"not opened yet", 0, 0, -1},
+          opening_(std::move(opening)) {}
 
     ~OpenAlAudioDevice() override {
         if (mix_) {
@@ -149,7 +175,7 @@ public:
         if (!outputHeld()) {
             return;
         }
-        Result<OpenedOutput> opened = openOpenAl({}, kMaxVoices, log());
+        Result<OpenedOutput> opened = openHeldOutput();
         if (!opened) {
             log().error("audio: " + opened.error() +
                         "; sounds will not be heard (null audio device)");
@@ -178,6 +204,17 @@ public:
     }
 
 private:
+    Result<OpenedOutput> openHeldOutput() {
+        if (!opening_.valid()) {
+            return openOpenAl({}, kMaxVoices, log());
+        }
+        OutputOpening done = opening_.get();
+        for (const std::string& line : done.lines) {
+            log().info(line);
+        }
+        return std::move(done.opened);
+    }
+
     void attach(OpenedOutput output) {
         al_ = std::move(output.al);
         streams_ = std::vector<StreamedVoice>(al_.sources.size());
@@ -552,6 +589,8 @@ private:
     AudioOutputInfo info_;
     double owedFrames_ = 0;
     std::vector<float> mixBuffer_;
+    // Last: a device dropped while its output is still opening waits for it, then closes it.
+    std::future<OutputOpening> opening_;
 };
 
 template <class F>
@@ -696,8 +735,12 @@ Result<OpenedOutput> openOpenAl(const std::filesystem::path& mixFile, int leastS
 std::unique_ptr<AudioDevice> openOpenAlAudioDevice(const AudioDeviceConfig& config,
                                                    std::string& whyNot,
                                                    const std::filesystem::path& mixFile) {
-    if (config.start == OutputStart::Later && mixFile.empty()) {
-        return std::make_unique<OpenAlAudioDevice>(config);
+    if (config.start != OutputStart::Now && mixFile.empty()) {
+        std::future<OutputOpening> opening;
+        if (config.start == OutputStart::Meanwhile) {
+            opening = openMeanwhile(AudioDevice::kMaxVoices);
+        }
+        return std::make_unique<OpenAlAudioDevice>(config, std::move(opening));
     }
     Result<OpenedOutput> opened = openOpenAl(mixFile, 2, config.log);
     if (!opened) {

@@ -2,7 +2,8 @@
 """The title workloads in the engine and in the bare SDL2 program, interleaved round by round:
 first frame (process start to the first frame presented), peak resident memory and the main
 thread's CPU time per frame, as medians with their ranges, and the engine's ratios to the
-bare program. Then the busiest boss frame: the engine playing the second wave of the real Boss
+bare program. In the same rounds the game's real Title, started as the game starts it, against
+the bare program's workload 1 (the workload modelled on it). Then the busiest boss frame: the engine playing the second wave of the real Boss
 scene, and a bare SDL2 program drawing the same textures with the same draws (recorded from the
 engine once, before the rounds). Needs a display (Xvfb works) or SDL_VIDEODRIVER=offscreen.
 
@@ -35,6 +36,12 @@ def run(command):
     return figures
 
 
+def has_real_title(engine):
+    """Older builds' engines run the workloads only."""
+    with open(engine, "rb") as f:
+        return b"--title BUILT_CONTENT" in f.read()
+
+
 def summary(values):
     return f"{statistics.median(values):8.2f} [{min(values):.2f}-{max(values):.2f}]"
 
@@ -52,17 +59,25 @@ def main():
     with tempfile.TemporaryDirectory(prefix="zhuxi-title-") as work:
         content = os.path.join(work, "content")
         subprocess.check_call([engine, "--prepare", content, os.path.join(args.build, "content")])
+        before = os.path.join(args.before, "bench", "zhuxi-title-engine") if args.before else None
+        built = os.path.join(args.build, "content")
+        titles = [("engine", engine)] + ([("before", before)] if before and has_real_title(before) else [])
         results = {}
         for r in range(args.rounds):
             for workload in (1, 2):
                 # Alternate who goes first, so that warm caches favour neither.
-                order = [("engine", engine), ("raw", raw)]
-                if args.before:
-                    order.append(("before", os.path.join(args.before, "bench", "zhuxi-title-engine")))
+                order = [(name, [program, content, str(workload), str(args.frames)])
+                         for name, program in [("engine", engine), ("raw", raw)]
+                         + ([("before", before)] if before else [])]
+                if workload == 1:
+                    # The store each one's real Title keeps from round to round: a returning player.
+                    order += [("title " + name, [program, "--title", built,
+                                                 os.path.join(work, "title-data-" + name),
+                                                 str(args.frames)]) for name, program in titles]
                 if (r + workload) % 2:
                     order.reverse()
-                for name, program in order:
-                    got = run([program, content, str(workload), str(args.frames)])
+                for name, command in order:
+                    got = run(command)
                     for key, value in got.items():
                         results.setdefault((workload, name, key), []).append(value)
     keys = [("first_frame_ms", "first frame (ms)"), ("peak_rss_mib", "peak RSS (MiB)"),
@@ -81,6 +96,17 @@ def main():
                 b = statistics.median(got["raw"])
                 line += f"{statistics.median(got[c]) / b if b else 0:7.2f}x"
             print(line)
+    columns = [c for c in ["title engine", "title before"] if (1, c, "first_frame_ms") in results]
+    print(f"\nthe real Title in the same rounds, against the raw SDL2 program's workload 1")
+    print(f"{'':34}" + "".join(f"{heads[c.split()[1]]:>28}" for c in columns)
+          + f"{'raw SDL2 WL1':>28}{'ratio':>8}" + (f"{'before':>8}" if len(columns) > 1 else ""))
+    for key, label in keys:
+        b = statistics.median(results[(1, "raw", key)])
+        line = f"Title {label:28}" + "".join(f"{summary(results[(1, c, key)]):>28}" for c in columns)
+        line += f"{summary(results[(1, 'raw', key)]):>28}"
+        for c in columns:
+            line += f"{statistics.median(results[(1, c, key)]) / b if b else 0:7.2f}x"
+        print(line)
     boss(args, bench)
 
 

@@ -1,9 +1,11 @@
 // The title workload as a scene of ours, run by the game's own session in a window: a
 // full-screen picture, one 40 px line of text and looping Ogg music; workload 2 adds 300
 // moving 32x32 sprites and a counter text. raw_title.cpp is the same work straight on SDL2.
+// Beside them, the game's real Title, started as the game starts it.
 //
 //   zhuxi-title-engine --prepare DIR BUILT_CONTENT   writes the workloads' content into DIR
 //   zhuxi-title-engine DIR WORKLOAD FRAMES            runs one (prints first-frame, then figures)
+//   zhuxi-title-engine --title BUILT_CONTENT DATA_DIR FRAMES   runs the real Title
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "app/components.h"
 #include "app/frame_clock.h"
+#include "app/game_run.h"
 #include "app/game_session.h"
 #include "app/options.h"
 #include "platform/core/component_registry.h"
@@ -129,16 +132,51 @@ int prepare(const fs::path& dir, const fs::path& built) {
     return platform::savePng(dot, dir / "resources/Bench/dot.png") ? 0 : 1;
 }
 
+/// The game's own start and frames (its run, window and clock), on its own content.
+int realTitle(const fs::path& content, const fs::path& data, int frames) {
+    zhuxi::Options options;
+    options.contentDir = content;
+    options.dataDir = data;
+    options.frames = frames;
+    platform::ComponentRegistry registry;
+    zhuxi::registerAllComponents(registry);
+    int exitCode = 0;
+    std::unique_ptr<zhuxi::GameRun> run =
+        zhuxi::GameRun::open(options, registry, std::cerr, exitCode);
+    if (!run) {
+        return exitCode;
+    }
+    if (run->headless()) {
+        std::cerr << "zhuxi-title-engine: needs a window\n";
+        return 1;
+    }
+    zhuxi::bench::FrameCpu cpu;
+    for (int frame = 1; !run->finished(); ++frame) {
+        run->step();
+        if (frame == 1) {
+            zhuxi::bench::reportFirstFrame();
+        }
+        cpu.frameDone(frame);
+    }
+    cpu.report();
+    return run->finish(std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace zhuxi;
+    // As the game's own clock, it starts with the program: the first frame is not held back.
+    FrameClock clock;
     if (argc == 4 && std::string(argv[1]) == "--prepare") {
         return prepare(argv[2], argv[3]);
     }
+    if (argc == 5 && std::string(argv[1]) == "--title") {
+        return realTitle(argv[2], argv[3], std::stoi(argv[4]));
+    }
     if (argc != 4) {
-        std::cerr
-            << "usage: zhuxi-title-engine --prepare DIR BUILT_CONTENT | DIR WORKLOAD FRAMES\n";
+        std::cerr << "usage: zhuxi-title-engine --prepare DIR BUILT_CONTENT | DIR WORKLOAD FRAMES"
+                     " | --title BUILT_CONTENT DATA_DIR FRAMES\n";
         return 2;
     }
     const fs::path dir = argv[1];
@@ -166,7 +204,6 @@ int main(int argc, char** argv) {
     if (!session || !session->world().loadSceneNow("Workload" + std::to_string(workload))) {
         return 1;
     }
-    FrameClock clock;
     bench::FrameCpu cpu;
     for (int frame = 1; frame <= frames; ++frame) {
         session->step(clock.next());

@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const int workload = std::stoi(argv[2]);
     const int frames = std::stoi(argv[3]);
+    zhuxi::bench::FramePacer pacer;  // from the start, as the game's clock
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
@@ -158,7 +159,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    zhuxi::bench::FramePacer pacer;
     zhuxi::bench::FrameCpu cpu;
     SDL_Texture* counter = nullptr;
     int counterW = 0, counterH = 0;

@@ -1,7 +1,8 @@
 // The busiest boss frame in the engine: the real Boss scene, played by the game's own session in
 // a window with taps that keep the avatar at the left edge, at a fixed 1/60 s a frame so that
-// every run plays the same battle. Untimed and undrawn up to the second wave, then drawn at 60
-// frames a second. raw_boss.cpp draws what it drew, recorded here, straight on SDL2.
+// every run plays the same battle. Undrawn and faster than the clock up to the second wave, then
+// drawn at 60 frames a second; the frames timed are the wave's steady ones (see kIntoTheWave).
+// raw_boss.cpp draws what it drew, recorded here, straight on SDL2.
 //
 //   zhuxi-boss-engine CONTENT FRAMES [RECORD_DIR]   prints the figures; with RECORD_DIR it
 //                                                   also writes the frames' draws there
@@ -31,8 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60;
-// Frames of the second wave played before drawing starts: the sky is full of hazards by then.
-constexpr int kIntoTheWave = 180;
+// Frames of the second wave drawn at the real clock before the timed ones. The battle up to the
+// wave takes a few hundredths of a second undrawn, while sounds play and pictures load at the
+// clock's pace: by the end of these 9 s the rain's 10 s loop has been decoded once (later passes
+// copy it) and the scene's pictures for later steps are up, as in the wave on a player's device.
+// The sky is full of hazards by then, and the timed frames end before the wave does (959 frames).
+constexpr int kIntoTheWave = 540;
 
 /// A tap at the screen's left edge every 0.3 s: the narration moves on, and the avatar stands
 /// where few hazards fall.
@@ -92,19 +97,20 @@ int main(int argc, char** argv) {
     for (int f = 0; f < 60 * 90 && !(director(world) && director(world)->GameWay == 3); ++f) {
         session->step(kFrame);
     }
-    for (int f = 0; f < kIntoTheWave; ++f) {
-        session->step(kFrame);
-    }
     if (!director(world) || director(world)->GameWay != 3) {
         std::cerr << "zhuxi-boss-engine: the battle did not reach its second wave\n";
         return 1;
     }
     session->screen().setDrawEveryFrame(true);
+    bench::FramePacer pacer;
+    for (int f = 0; f < kIntoTheWave; ++f) {
+        pacer.next();
+        session->step(kFrame);
+    }
     if (recorder) {
         recorder->start();
     }
 
-    bench::FramePacer pacer;
     bench::FrameCpu cpu;
     for (int frame = 1; frame <= frames; ++frame) {
         pacer.next();

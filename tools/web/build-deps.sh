@@ -8,7 +8,7 @@ jobs="${JOBS:-4}"
 
 sources=(libsdl2 libsdl2-ttf libsdl2-image freetype box2d sqlite3 nlohmann-json3 libogg opus opusfile)
 
-# The key: the exact source versions apt would fetch, the compiler, and this script.
+# The key: the exact source versions apt would fetch, the compiler, this script and our patches.
 dsc_names() {
     local package
     for package in "${sources[@]}"; do
@@ -17,7 +17,8 @@ dsc_names() {
     done
 }
 dscs="$(dsc_names)"
-key="$( { echo "$dscs"; emcc --version 2>/dev/null | sed -n 1p; cat "$0" "$here"/pc/*.pc.in; } | sha256sum | cut -c1-12)"
+key="$( { echo "$dscs"; emcc --version 2>/dev/null | sed -n 1p; cat "$0" "$here"/pc/*.pc.in;
+          find "$here/patches" -name '*.patch' | sort | xargs cat; } | sha256sum | cut -c1-12)"
 prefix="${HOME}/.cache/zhuxi-web-deps-${key}"
 if [[ -e "$prefix/.complete" ]]; then
     echo "$prefix"
@@ -67,6 +68,18 @@ fetch_sources() {
 }
 step "fetching sources" fetch_sources
 source_dir() { find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -1; }
+
+# patches/<source package>/*.patch, in name order: changes the web needs in a library's source.
+apply_patches() {
+    local folder patch
+    for folder in "$here"/patches/*/; do
+        for patch in "$folder"*.patch; do
+            [[ -e "$patch" ]] || continue
+            patch -p1 --forward --batch -d "$(source_dir "$(basename "$folder")")" <"$patch"
+        done
+    done
+}
+step "patching sources" apply_patches
 
 # Node 20 rejects the emulator option emcmake passes, so every try_run would fail.
 cmake_project() {

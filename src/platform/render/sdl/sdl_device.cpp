@@ -278,9 +278,13 @@ bool SdlDevice::gather(Texture& picture, const TextureDraw& d) {
     if (d.flipY) {
         std::swap(v0, v1);
     }
-    // Turned clockwise on screen (y down) about the centre, as SDL_RenderCopyEx does.
-    const float radians = d.angleDegrees * 3.14159265358979f / 180.0f;
-    const float c = std::cos(radians), s = std::sin(radians);
+    // Turned clockwise on screen (y down) about the centre, as SDL_RenderCopyEx does. Runs of
+    // draws share an angle (the rain's drops, unturned sprites): its sine and cosine are kept.
+    if (d.angleDegrees != turn_.degrees) {
+        const float radians = d.angleDegrees * 3.14159265358979f / 180.0f;
+        turn_ = {d.angleDegrees, std::cos(radians), std::sin(radians)};
+    }
+    const float c = turn_.cos, s = turn_.sin;
     const float px = d.dest.x + d.center.x, py = d.dest.y + d.center.y;
     const SDL_Color color{d.tint.r, d.tint.g, d.tint.b, d.tint.a};
     const auto corner = [&](float x, float y, float u, float v) {

@@ -84,6 +84,9 @@ private:
     BlendMode gatheredBlend_ = BlendMode::Blend;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    struct Turn {
+        float degrees, cos, sin;
+    } turn_{0, 1, 0};  // the last gathered draw's angle
 };
 
 SDL_BlendMode toSdl(BlendMode mode);

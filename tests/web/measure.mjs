@@ -144,7 +144,7 @@ if (seconds) {
   };
   if (countGl) {
     const frames = (await read('frames.work')).length;
-    const perFrame = Object.entries(await read('frames.gl')).map(([name, n]) => [name, +(n / frames).toFixed(1)]);
+    const perFrame = Object.entries(await read('frames.gl')).map(([name, n]) => [name, +(n / frames).toFixed(2)]);
     console.log(JSON.stringify({ glCallsPerFrame: Object.fromEntries(perFrame.sort((a, b) => b[1] - a[1])) }));
   }
   if (frameCpuMs) console.log(JSON.stringify({ frameCpuMs: figures(frameCpuMs) }));

@@ -73,7 +73,8 @@ private:
 // nothing to read: on the web the audio context is made, the first scene's music started and
 // the store's first changes written (making its file) once the first frame is on screen, so
 // that it shows sooner. Natively the sound card is opened on a thread while the first frame is
-// made (the system's audio can take a tenth of a second to answer) and taken up after it.
+// made (the system's audio can take a tenth of a second to answer) and taken up at the first
+// frame after it that finds it open.
 #ifdef __EMSCRIPTEN__
 constexpr bool kAfterFirstFrame = true;
 constexpr platform::OutputStart kWindowOutput = platform::OutputStart::Later;
@@ -192,9 +193,11 @@ GameSession::GameSession(const Options& options, const platform::ComponentRegist
 void GameSession::step(float dt) {
     if (steps_ == 1) {
         // The first frame has been shown: what was left until then is done now.
-        audio_->startOutput();
         firstFrameChanges_.reset();
         store_.prepareWrites();
+    }
+    if (steps_ >= 1 && audio_->outputHeld() && !audio_->outputStillOpening()) {
+        audio_->startOutput();
     }
     world_.step(dt);
     audio_->update(world_);

@@ -25,7 +25,8 @@ enum class OutputStart {
     Later,
     /// Held as with `Later`, but the output is opened at once on a thread of its own (the
     /// system's audio can take a tenth of a second to answer); `startOutput` takes it up,
-    /// waiting for it if it is not open yet. Where no thread can be started, as `Later`.
+    /// waiting for it if it is not open yet (see `outputStillOpening`). Where no thread can be
+    /// started, as `Later`.
     Meanwhile,
 };
 
@@ -158,6 +159,8 @@ public:
 
     /// True until `startOutput` for a device opened with `OutputStart::Later` or `Meanwhile`.
     virtual bool outputHeld() const { return false; }
+    /// True while a held output is still being opened on its thread: `startOutput` would wait.
+    virtual bool outputStillOpening() const { return false; }
     /// Opens a held output; each held voice sounds from where it stands. An output that cannot
     /// be opened is logged, and the voices go on silently as on the null device.
     virtual void startOutput() {}

@@ -206,6 +206,11 @@ TEST(OpenAlAudio, AHeldOutputOpensWithItsVoicesWhereTheyStood) {
         EXPECT_TRUE(bgm.isPlaying());
         EXPECT_TRUE(se.isPlaying()) << "a held clip does not run out";
         EXPECT_FLOAT_EQ(bgm.time(), 3) << "nothing moves before the output opens";
+        // Open or not, nothing sounds before it is taken up.
+        ASSERT_TRUE(pumpUntil(audio, [&] { return !device.outputStillOpening(); }));
+        EXPECT_TRUE(device.outputHeld());
+        EXPECT_EQ(device.outputInfo().route, "not opened yet");
+        EXPECT_FLOAT_EQ(bgm.time(), 3);
 
         // Opened while paused (the page was hidden first): still held until resumed.
         device.setPaused(true);

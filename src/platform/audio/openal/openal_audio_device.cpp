@@ -1,5 +1,6 @@
 #include "platform/audio/openal/openal_audio_device.h"
 
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -170,6 +171,11 @@ public:
     }
 
     bool outputHeld() const override { return silent_ && !outputFailed_; }
+
+    bool outputStillOpening() const override {
+        return opening_.valid() &&
+               opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
 
     void startOutput() override {
         if (!outputHeld()) {

@@ -102,8 +102,13 @@ std::vector<std::string> PictureLoader::ready() {
 
 void PictureLoader::setTakenBytes(std::size_t bytes) {
     std::lock_guard lock(mutex_);
+    // Only fewer bytes held can let the next decode start: the texture cache says so every
+    // frame, and waking the thread for nothing cost the frame a system call and a switch.
+    const bool fewer = bytes < takenBytes_;
     takenBytes_ = bytes;
-    wake_.notify_one();
+    if (fewer) {
+        wake_.notify_one();
+    }
 }
 
 bool PictureLoader::idle() const {

@@ -12,10 +12,10 @@
 namespace platform::audio_test {
 namespace {
 
-// Music is decoded a little in every frame, about what played since the last one, and not a
-// buffer's worth in one frame of many; after a long frame the queue fills up again in larger
-// steps. The offline mix, rendered with the world's clock, never runs dry.
-TEST(OpenAlStream, EachFrameDecodesALittleAndTheMusicNeverRunsDry) {
+// Music is decoded an eighth of a second at a time, once that much has played: neither a
+// buffer's worth in one frame nor a little in every frame; after a long frame the queue fills up
+// again in larger steps. The offline mix, rendered with the world's clock, never runs dry.
+TEST(OpenAlStream, MusicIsDecodedInEighthsOfASecondAndNeverRunsDry) {
     TempContent content;
     const fs::path clip = content.resource("Music/BGM/Long");
     constexpr int kRate = 48000;
@@ -51,13 +51,19 @@ TEST(OpenAlStream, EachFrameDecodesALittleAndTheMusicNeverRunsDry) {
         }
         alDeleteSources(1, &source);
     }
-    // Once the queue is full, and again once it has filled up after the long frame.
-    const std::int64_t oneFrame = kRate / 60;
+    // Once the queue is full, and again once it has filled up after the long frame: an eighth
+    // of a second plays in 7.5 frames.
+    int steadyFrames = 0;
+    int decodingFrames = 0;
     for (int frame = 60; frame < 300; ++frame) {
         if (frame < kLongFrameAt || frame > kLongFrameAt + 60) {
-            EXPECT_LE(perFrame[std::size_t(frame)], 2 * oneFrame) << "frame " << frame;
+            EXPECT_LE(perFrame[std::size_t(frame)], kRate / 8) << "frame " << frame;
+            ++steadyFrames;
+            decodingFrames += perFrame[std::size_t(frame)] > 0 ? 1 : 0;
         }
     }
+    EXPECT_GE(decodingFrames, steadyFrames / 9);
+    EXPECT_LE(decodingFrames, steadyFrames / 6) << "a slice decoded in most frames";
     EXPECT_GE(
         *std::max_element(perFrame.begin() + kLongFrameAt, perFrame.begin() + kLongFrameAt + 3),
         kRate / 4)

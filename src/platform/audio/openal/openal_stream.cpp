@@ -12,11 +12,10 @@ constexpr int kBuffers = kChunksPerSecond * 3 / 2;
 // Less than half a second queued is low: a pump then decodes up to half a second at once.
 constexpr int kLowChunks = kChunksPerSecond / 2;
 constexpr int kChunksPerPump = kChunksPerSecond / 2;
-// Otherwise a pump decodes a quarter of what the queue lacks, but no less than one Opus packet
-// (20 ms) while anything is lacking: about what played since the last pump, so the queue stays
-// near full at any frame rate.
-constexpr int kLackShare = 4;
-constexpr int kLeastPerSecond = 50;
+// Otherwise a pump decodes an eighth of a second once that much is lacking, about one frame in
+// eight: the decoder's tables are cold at each call, and a packet's worth in every frame took a
+// third to a half more CPU for the same music than this; a slice is well under a millisecond.
+constexpr int kSlicesPerChunk = 2;
 
 ALenum formatOf(const ClipFormat& format) {
     return format.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
@@ -170,10 +169,10 @@ Result<void> OpenAlStream::fill() {
     }
     const std::int64_t ahead = framesAhead();
     const std::int64_t lack = std::int64_t{kBuffers} * chunk_ - ahead - filled_;
-    const std::int64_t least = in_->format().sampleRate / kLeastPerSecond;
-    std::int64_t budget =
-        std::min(lack, ahead < kLowChunks * chunk_ ? std::int64_t{kChunksPerPump} * chunk_
-                                                   : std::max(lack / kLackShare, least));
+    const std::int64_t slice = chunk_ / kSlicesPerChunk;
+    std::int64_t budget = ahead < kLowChunks * chunk_ ? std::min(lack, kChunksPerPump * chunk_)
+                          : lack >= slice             ? slice
+                                                      : 0;
     // Decoding goes on while every buffer is queued: the one being filled waits for the next
     // to be played.
     while (budget > 0 && !ended_ && filled_ < chunk_) {

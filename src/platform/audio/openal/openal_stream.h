@@ -14,9 +14,9 @@
 namespace platform {
 
 /// One source's music, decoded into a short queue of quarter-second OpenAL buffers that `pump`
-/// keeps topped up, so a track is never held whole. Each pump decodes a little, about what played
-/// since the last one, so that no frame decodes much more than its share; only a queue that
-/// runs low (at the start, after a seek or a long frame) is filled in larger steps. Looping
+/// keeps topped up, so a track is never held whole. A pump decodes an eighth of a second once that
+/// much has played, so that no frame decodes much; only a queue that runs low (at the start,
+/// after a seek or a long frame) is filled in larger steps. Looping
 /// wraps inside the decoder, so the loop point has no gap; the source itself never loops.
 class OpenAlStream {
 public:

@@ -321,6 +321,28 @@ TEST(AcceleratedDrawAllTest, GatheredDrawsKeepTheirPlaceAmongOtherCalls) {
                     device.draw(*redTexture, at(40, 0, 30));
          },
          {{10, 10, red}, {25, 10, green}, {45, 10, red}, {60, 10, red}}},
+        {"a fill added over a draw",
+         [&] {
+             redTexture = solid({100, 0, 0, 255});
+             return device.draw(*redTexture, at(0, 0, 30)) &&
+                    device.fillRect({20, 0, 30, 30}, {0, 50, 70, 255}, BlendMode::Add);
+         },
+         {{10, 10, {100, 0, 0, 255}}, {25, 10, {100, 50, 70, 255}}, {45, 10, {0, 50, 70, 255}}}},
+        {"a fill under a clip",
+         [&] {
+             return device.pushClip({0, 0, 20, 60}) &&
+                    device.fillRect({0, 0, 60, 60}, green, BlendMode::None) && device.popClip();
+         },
+         {{10, 10, green}, {30, 10, background}}},
+        {"a fill into a target",
+         [&] {
+             std::shared_ptr<Texture> target =
+                 device.createTexture(20, 20, TextureUse::Target, false);
+             return target && device.setTarget(target.get()) && device.clear(blue) &&
+                    device.fillRect({0, 0, 10, 20}, {200, 60, 10, 255}, BlendMode::None) &&
+                    device.setTarget(nullptr) && device.draw(*target, at(40, 0, 20));
+         },
+         {{45, 10, {200, 60, 10, 255}}, {55, 10, blue}}},
         {"a clip between draws",
          [&] {
              redTexture = solid(red);

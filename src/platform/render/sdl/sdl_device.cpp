@@ -326,6 +326,19 @@ bool SdlDevice::flushDrawsOf(const SdlTexture& texture) {
 }
 
 bool SdlDevice::fillRect(FloatRect area, Rgba8 c, BlendMode blend) {
+    if (!software_) {
+        // A tinted white texel: SDL's untextured fill would switch its GL program and vertex
+        // layout away from the pictures' and back, a handful of GL calls more each time.
+        if (!white_ &&
+            !(white_ = RenderDevice::createTexture(Bitmap(1, 1, {255, 255, 255, 255}), false))) {
+            return false;
+        }
+        TextureDraw d;
+        d.dest = area;
+        d.tint = c;
+        d.blend = blend;
+        return gather(*white_, d);
+    }
     if (!flush() || !drawable()) {
         return false;
     }

@@ -30,7 +30,8 @@ private:
 /// software one draws its screen, of `softwareScreen`'s size, into a target texture made when
 /// it is first drawn to; its surface stays a pixel. An accelerated one gathers consecutive draws
 /// of one texture and blend mode into one geometry call (SDL's GL renderers make each copy a
-/// draw call of its own); every other call hands the gathered draws to SDL first.
+/// draw call of its own), fills among them as a tinted white texture; every other call hands
+/// the gathered draws to SDL first.
 class SdlDevice : public RenderDevice {
 public:
     SdlDevice(SDL_Renderer* renderer, SDL_Surface* ownedSurface, PixelRect softwareScreen = {});
@@ -84,6 +85,7 @@ private:
     BlendMode gatheredBlend_ = BlendMode::Blend;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::shared_ptr<Texture> white_;  // what fills draw on an accelerated device
     struct Turn {
         float degrees, cos, sin;
     } turn_{0, 1, 0};  // the last gathered draw's angle

@@ -115,6 +115,7 @@ Texture* TextureCache::texture(const Sprite& sprite) {
     }
     Entry& e = entry(sprite.path);
     e.drawnIn = frame_;
+    e.drawn = true;
     if (uploading_ && uploading_->path == sprite.path) {
         // Wanted before its last band: the rest goes up now, never a half picture.
         while (uploading_ && uploading_->path == sprite.path) {
@@ -174,18 +175,32 @@ void TextureCache::put(std::string path, Bitmap pixels) {
     sprites_[std::move(path)] = std::move(e);
 }
 
-void TextureCache::prefetch(const std::vector<Sprite>& sprites, std::size_t mostPixels,
-                            std::size_t room) {
+std::vector<std::string> TextureCache::prefetch(const std::vector<Sprite>& sprites,
+                                                std::size_t mostPixels, std::size_t room,
+                                                std::uint64_t shownBefore) {
+    std::vector<std::string> released;
     if (!device_) {
-        return;
+        return released;
     }
     std::size_t taken = 0;
+    std::size_t pastBytes = 0;
+    std::vector<std::pair<std::uint64_t, decltype(sprites_)::iterator>> past;
+    std::set<std::string_view> counted;
     for (const Sprite& s : sprites) {
         const auto it = sprites_.find(s.path);
-        if (it != sprites_.end() && it->second.texture) {
-            taken += textureBytes(*it->second.texture);
+        if (it == sprites_.end() || !it->second.texture || !counted.insert(it->first).second) {
+            continue;
+        }
+        const Entry& e = it->second;
+        taken += textureBytes(*e.texture);
+        if (e.drawn && !e.kept && frame_ - e.drawnIn > shownBefore) {
+            pastBytes += textureBytes(*e.texture);
+            past.emplace_back(e.drawnIn, it);
         }
     }
+    std::sort(past.begin(), past.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto nextPast = past.begin();
     for (const Sprite& s : sprites) {
         if (s.empty()) {
             continue;
@@ -194,18 +209,31 @@ void TextureCache::prefetch(const std::vector<Sprite>& sprites, std::size_t most
         if (it != sprites_.end() && (it->second.texture || it->second.missing || it->second.kept)) {
             continue;
         }
+        if (std::find(released.begin(), released.end(), s.path) != released.end()) {
+            continue;  // gave way just now: read again when drawn
+        }
         // An unreadable header goes through, to be reported as usual.
         const auto size = pngSize(fileOf(s.path));
         const std::size_t pixels = size ? std::size_t(size->first) * std::size_t(size->second) : 0;
-        if (pixels > mostPixels || taken + pixels * 4 > room) {
+        const std::size_t bytes = pixels * 4;
+        if (pixels > mostPixels || taken - pastBytes + bytes > room) {
             continue;
         }
-        taken += pixels * 4;
+        for (; taken + bytes > room; ++nextPast) {
+            Entry& e = nextPast->second->second;
+            taken -= textureBytes(*e.texture);
+            pastBytes -= textureBytes(*e.texture);
+            spareOrRelease(e.texture);
+            released.push_back(nextPast->second->first);
+        }
+        taken += bytes;
         if (size) {
             prefetchSizes_[s.path] = *size;
         }
         loader_.request(s.path, fileOf(s.path));
     }
+    trimSpares();
+    return released;
 }
 
 void TextureCache::uploadPrefetched(std::chrono::microseconds budget) {
@@ -303,8 +331,8 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
         Entry& e = it->second;
         // Unreadable files stay known, so that each is logged once.
         const bool keep = e.kept || e.missing || used.count(it->first) > 0;
-        if (!keep && e.texture && e.texture.use_count() == 1 && !e.texture->part()) {
-            spares_.push_back(std::move(e.texture));
+        if (!keep) {
+            spareOrRelease(e.texture);
         }
         it = keep ? std::next(it) : sprites_.erase(it);
     }
@@ -313,6 +341,13 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
         endUpload();
     }
     trimSpares();
+}
+
+void TextureCache::spareOrRelease(std::shared_ptr<Texture>& texture) {
+    if (texture && texture.use_count() == 1 && !texture->part()) {
+        spares_.push_back(std::move(texture));
+    }
+    texture.reset();
 }
 
 void TextureCache::trimSpares() {

@@ -66,10 +66,14 @@ public:
 
     /// Starts decoding these sprites' files off this thread, in this order (those not held
     /// and, by their files' headers, of at most `mostPixels`), while these sprites' textures,
-    /// held and coming, take at most `room` bytes.
-    void prefetch(const std::vector<Sprite>& sprites,
-                  std::size_t mostPixels = std::numeric_limits<std::size_t>::max(),
-                  std::size_t room = std::numeric_limits<std::size_t>::max());
+    /// held and coming, take at most `room` bytes. Where one would not fit, those of them that
+    /// were drawn but not within the last `shownBefore` drawn frames (views the story has moved
+    /// on from) give way to it, drawn longest ago first. Returns the paths released.
+    std::vector<std::string> prefetch(
+        const std::vector<Sprite>& sprites,
+        std::size_t mostPixels = std::numeric_limits<std::size_t>::max(),
+        std::size_t room = std::numeric_limits<std::size_t>::max(),
+        std::uint64_t shownBefore = std::numeric_limits<std::uint64_t>::max());
     /// Turns decoded prefetches into textures, in order, until `budget` is spent. A picture
     /// goes up a band of rows at a time (at least one band a call), so a large one is spread
     /// over several calls; it is ready once its last band is up.
@@ -106,6 +110,7 @@ private:
         std::optional<AlphaMask> mask;
         std::optional<Bitmap> kept;  // pictures put() without a file
         bool missing = false;
+        bool drawn = false;  // a prefetch sets `drawnIn` too, as if drawn then
         std::uint64_t drawnIn = 0;
     };
 
@@ -123,6 +128,8 @@ private:
 
     /// A released texture of `size` kept for a prefetch on its way, or a new one.
     std::shared_ptr<Texture> textureOfSize(Size size);
+    /// Keeps a released texture as a spare for a prefetch of its size (see `trimSpares`).
+    void spareOrRelease(std::shared_ptr<Texture>& texture);
     /// Lets go of kept textures that no prefetch on its way can take, keeping one at most.
     void trimSpares();
     void endUpload();

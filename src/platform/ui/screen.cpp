@@ -142,7 +142,11 @@ bool Screen::followPictures(World& world) {
             // ones that gave way in this scene.
             std::erase_if(pictures.later,
                           [&](const Sprite& s) { return givenWay_.count(s.path) > 0; });
-            textures_.prefetch(pictures.later, kLargestPrefetchedLater, kRoomForUnshown);
+            // A story's views in turn: the ones it has moved on from make room for the next.
+            for (std::string& path : textures_.prefetch(pictures.later, kLargestPrefetchedLater,
+                                                        kRoomForUnshown, kUnshownDrawnFramesKept)) {
+                givenWay_.insert(std::move(path));
+            }
         }
         textures_.keepOnly(used);
         framesSinceScan_ = 0;

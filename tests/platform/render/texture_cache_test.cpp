@@ -202,6 +202,56 @@ TEST_F(TextureCacheTest, APrefetchWithinARoomTakesWhatFitsBesideWhatIsHeld) {
         << "a prefetched picture counts as drawn when it was uploaded";
 }
 
+TEST_F(TextureCacheTest, ViewsTheStoryMovedOnFromGiveWayToTheNextOnesPrefetched) {
+    // Slides shown in turn, with room for two besides the one on screen.
+    for (const char* p : {"S0", "S1", "S2", "S3", "S4"}) {
+        addPicture(p, 16, 16);
+    }
+    TextureCache cache(root, log, device.get());
+    const std::size_t room = 2 * bytes(16, 16);
+    const std::uint64_t shownBefore = 2;
+    const auto uploadAll = [&] {
+        for (int i = 0; i < 500 && cache.prefetching(); ++i) {
+            cache.uploadPrefetched(std::chrono::microseconds(100000));
+            ::usleep(2000);
+        }
+    };
+    const auto show = [&](const char* slide, int frames) {
+        for (int f = 0; f < frames; ++f) {
+            cache.beginFrame();
+            ASSERT_NE(cache.texture({slide}), nullptr);
+        }
+    };
+    show("S0", 1);
+    EXPECT_THAT(cache.prefetch({{"S1"}, {"S2"}, {"S3"}, {"S4"}}, 1u << 20, room, shownBefore),
+                ::testing::IsEmpty());
+    uploadAll();
+    EXPECT_TRUE(cache.ready({"S1"}) && cache.ready({"S2"}));
+    EXPECT_FALSE(cache.ready({"S3"})) << "no room, and nothing shown before to give way";
+
+    show("S1", 2);
+    EXPECT_THAT(cache.prefetch({{"S0"}, {"S2"}, {"S3"}, {"S4"}}, 1u << 20, room, shownBefore),
+                ::testing::IsEmpty())
+        << "S0 was drawn within the last two frames";
+    show("S1", 1);
+    EXPECT_THAT(cache.prefetch({{"S0"}, {"S2"}, {"S3"}, {"S4"}}, 1u << 20, room, shownBefore),
+                ::testing::ElementsAre("S0"));
+    uploadAll();
+    EXPECT_FALSE(cache.ready({"S0"})) << "gave way, and not prefetched again";
+    EXPECT_TRUE(cache.ready({"S2"})) << "prefetched but never shown: not a view moved on from";
+    EXPECT_TRUE(cache.ready({"S3"}));
+    EXPECT_FALSE(cache.ready({"S4"}));
+
+    show("S2", 4);
+    EXPECT_THAT(cache.prefetch({{"S1"}, {"S3"}, {"S4"}}, 1u << 20, room, shownBefore),
+                ::testing::ElementsAre("S1"));
+    EXPECT_THAT(cache.prefetch({{"S0"}, {"S3"}}, 1u << 20, room), ::testing::IsEmpty())
+        << "without shownBefore nothing gives way";
+    uploadAll();
+    EXPECT_TRUE(cache.ready({"S4"}));
+    EXPECT_TRUE(cache.ready({"S3"}));
+}
+
 TEST_F(TextureCacheTest, PrefetchedPicturesBecomeTexturesWithoutBeingDrawn) {
     addPicture("Bg/one", 32, 16);
     addPicture("Bg/two", 16, 16);

@@ -32,4 +32,8 @@ public:
 /// time); none, with the reason in `whyNot`, when it cannot be opened.
 std::unique_ptr<AudioOutput> openSdlAudioOutput(std::string& whyNot);
 
+/// Lets go of what SDL keeps for the calling thread (its error text, among others): a thread
+/// of ours that opened an output calls it before it ends, as SDL's own threads do.
+void releaseSdlThreadState();
+
 }  // namespace platform

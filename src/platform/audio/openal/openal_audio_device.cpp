@@ -118,6 +118,9 @@ std::future<OutputOpening> openMeanwhile(int leastSources) {
             auto lines = std::make_shared<MemoryLogSink>();
             log.addSink(lines);
             Result<OpenedOutput> opened = openOpenAl({}, leastSources, log);
+#ifndef __EMSCRIPTEN__
+            releaseSdlThreadState();  // (the web's output is not SDL's)
+#endif
             return OutputOpening{std::move(opened), lines->lines()};
         });
     } catch (const std::system_error&) {

@@ -99,4 +99,8 @@ std::unique_ptr<AudioOutput> openSdlAudioOutput(std::string& whyNot) {
     return output;
 }
 
+void releaseSdlThreadState() {
+    SDL_TLSCleanup();
+}
+
 }  // namespace platform

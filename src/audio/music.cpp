@@ -99,9 +99,13 @@ void Music::onCreate() {
 }
 
 void Music::update() {
+    // Before looking for the player: the search walks the whole scene, and it ran every frame.
+    if (b_s == n_s) {
+        return;
+    }
     platform::World& w = world();
     platform::SceneObject* bgm = w.find("BGM(Clone)");
-    if (b_s == n_s || !bgm) {
+    if (!bgm) {
         return;
     }
     b_s = n_s;
